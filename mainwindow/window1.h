@@ -87,6 +87,8 @@ class Window1 : public QMainWindow, public orvane::ProcedureState {
   void RadioButton2_Action();  // the deprecated-method warning
   void resetvariables();
   void Event_KeyUp(const QString& key);
+  // Watches key releases in every child of the window (called once by the constructor).
+  void installResponseKeyFilter();
 
   // ---- graph and readouts (display/) ----
   void updategraph(int64_t n);

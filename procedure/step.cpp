@@ -5,3 +5,4 @@
 void Window1::Event_KeyUp(const QString& /*key*/) {}
 bool Window1::eventFilter(QObject* watched, QEvent* event) { return QMainWindow::eventFilter(watched, event); }
 void Window1::keyReleaseEvent(QKeyEvent* event) { QMainWindow::keyReleaseEvent(event); }
+void Window1::installResponseKeyFilter() {}
