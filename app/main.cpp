@@ -1,9 +1,4 @@
-#include <QApplication>
+#include "app/startup.h"
 
-#include "mainwindow/window1.h"
-
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  Window1::instance();
-  return app.exec();
-}
+// The command line goes to the application object untouched; nothing else is read.
+int main(int argc, char** argv) { return runApplication(argc, argv); }

@@ -91,13 +91,18 @@ QWidget* makeWidget(const ControlSpec& s, QWidget* parent) {
 
 }  // namespace
 
-QObject* createControl(QWidget* window, const ControlSpec& s) {
+QObject* createControl(QWidget* window, const ControlSpec& s) { return createControl(window, s, {}); }
+
+QObject* createControl(QWidget* window, const ControlSpec& s, const ControlSteps& steps) {
   const QString name = QString::fromUtf8(s.name);
   if (s.kind == ControlKind::Timer) {
     auto* t = new WindowTimer(window);
     t->setObjectName(name);
-    t->setWindow(window);
+    if (steps.beforeProperties) steps.beforeProperties(t, s);
+    // Controls may stand on a content widget; the timer belongs to the window itself.
+    t->setWindow(window->window());
     t->setInterval(s.value);
+    if (steps.bindEvents) steps.bindEvents(t, s);
     return t;
   }
   QWidget* parent = window;
@@ -110,17 +115,21 @@ QObject* createControl(QWidget* window, const ControlSpec& s) {
   }
   QWidget* w = makeWidget(s, parent);
   w->setObjectName(name);
+  if (steps.beforeProperties) steps.beforeProperties(w, s);
   w->setGeometry(s.left - origin.x(), s.top - origin.y(), s.width, s.height);
   w->setFont(fontFor(s.font));
   w->setEnabled(s.enabled);
   if (!s.visible) w->setVisible(false);
+  if (steps.bindEvents) steps.bindEvents(w, s);
   return w;
 }
 
-void createControls(QWidget* window, std::span<const ControlSpec> table) {
+void createControls(QWidget* window, std::span<const ControlSpec> table) { createControls(window, table, {}); }
+
+void createControls(QWidget* window, std::span<const ControlSpec> table, const ControlSteps& steps) {
   QMap<QWidget*, QWidget*> lastInParent;
   for (const ControlSpec& s : table) {
-    auto* w = qobject_cast<QWidget*>(createControl(window, s));
+    auto* w = qobject_cast<QWidget*>(createControl(window, s, steps));
     if (!w) continue;
     QWidget* parent = w->parentWidget();
     if (QWidget* prev = lastInParent.value(parent, nullptr)) QWidget::setTabOrder(prev, w);

@@ -4,6 +4,7 @@
 // one control-creation step that all windows share.
 
 #include <QString>
+#include <functional>
 #include <span>
 
 class QFont;
@@ -54,14 +55,28 @@ struct ControlSpec {
   const char* parent = nullptr;    // name of a group box; geometry stays in window coordinates
 };
 
+// Window-specific work inside the shared creation step, so that each control
+// is finished (made, registered, prepared, given its properties, bound) before
+// the next one begins.
+struct ControlSteps {
+  // Runs once the control is made and registered, before its stored
+  // properties are applied (a canvas gets its backdrop here).
+  std::function<void(QObject* control, const ControlSpec& spec)> beforeProperties;
+  // Runs once the control is complete: binds its events to the window's handlers.
+  std::function<void(QObject* control, const ControlSpec& spec)> bindEvents;
+};
+
 // The font a spec names.
 QFont fontFor(const FontSpec& spec);
 
 // Creates one control on `window` (or on its named parent group box),
 // registers it under its name and applies the spec's stored properties.
 // Returns the new object (a QWidget, or a WindowTimer for Timer).
+// A timer refers back (weakly) to the top-level window of `window`.
 QObject* createControl(QWidget* window, const ControlSpec& spec);
+QObject* createControl(QWidget* window, const ControlSpec& spec, const ControlSteps& steps);
 
 // Creates every control of a table in order, then sets the tab order in
 // creation order within each parent.
 void createControls(QWidget* window, std::span<const ControlSpec> table);
+void createControls(QWidget* window, std::span<const ControlSpec> table, const ControlSteps& steps);

@@ -31,6 +31,8 @@ class Window1 : public QMainWindow, public orvane::ProcedureState {
   static Window1* instance();
   // The open main window, or nullptr; never builds one.
   static Window1* existing();
+  // Hands the shared menu bar back before the window's children go.
+  ~Window1() override;
 
   // Fields that are GUI values (the rest are in orvane::ProcedureState).
   QImage p;  // what Canvas1's paint handler draws at (0, 0)
@@ -112,6 +114,8 @@ class Window1 : public QMainWindow, public orvane::ProcedureState {
 
  protected:
   explicit Window1(QWidget* parent = nullptr);
+  // Return or Enter clicks the default button (START) while it is enabled.
+  void keyPressEvent(QKeyEvent* event) override;
   // Key releases anywhere in the window are responses (procedure/).
   bool eventFilter(QObject* watched, QEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;

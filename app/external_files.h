@@ -1,0 +1,56 @@
+#pragma once
+// The sound and picture files that ship beside the program. Each is loaded by
+// bare name at its first use and then held for the run: a sound whose first
+// load fails stays missing, while the picture is tried again until it loads.
+
+#include <QString>
+#include <memory>
+
+class QImage;
+class QSoundEffect;
+
+class Sound {
+ public:
+  // `path` must name a file that isPlayableWav() accepts.
+  explicit Sound(const QString& path);
+  ~Sound();
+  Sound(const Sound&) = delete;
+  Sound& operator=(const Sound&) = delete;
+
+  // Volume 0..100 (clamped); played at volume / 100.
+  void setVolume(int volume);
+  int volume() const { return volume_; }
+  // Plays the sound once; silent where there is no audio device.
+  void Play();
+
+  QString path() const { return path_; }
+  // How often Play() was called (tests observe plays through it).
+  int playCount() const { return plays_; }
+
+  // True when the file is a PCM WAV file with at least one sample frame.
+  static bool isPlayableWav(const QString& path);
+
+ private:
+  QString path_;
+  std::unique_ptr<QSoundEffect> effect_;
+  int volume_ = 100;
+  int plays_ = 0;
+};
+
+// The click sound "click.wav" and the stage bell "ding2.wav": the result of
+// the first load, also when that gave nothing (nullptr).
+Sound* click();
+Sound* ding2();
+
+// The splash picture "NewNewSplash.pct": nullptr until a load succeeds; every
+// call before that tries the file again.
+const QImage* NewNewSplash();
+
+// Where a bare file name is looked up: beside the executable, then in the
+// installed data folder. Returns the first existing path, else the first candidate.
+QString externalFilePath(const QString& bareName);
+
+// Tests only: look bare names up in `folder` alone (empty restores the normal
+// search), and forget everything held so the next access loads afresh.
+void setExternalFilesFolderForTesting(const QString& folder);
+void resetExternalFilesForTesting();
