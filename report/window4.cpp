@@ -1,0 +1,212 @@
+#include "report/window4.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QTextDocument>
+
+#include "app/file_types.h"
+#include "mainwindow/control_table.h"
+
+namespace {
+
+QPointer<Window4> openWindow;
+Window4::PrinterChooser printerChooser;
+Window4::SavePathChooser savePathChooser;
+
+// Printing numbers, in points (1/72 inch) of the page.
+constexpr double kPrintLeft = 50;
+constexpr double kPrintTop = 50;
+constexpr double kPrintWidth = 540;
+constexpr double kPrintBlockHeight = 720;
+
+constexpr FontSpec kCourier12{.family = "Courier", .size = 12};
+constexpr FontSpec kTimes12{.family = "Times", .size = 12};
+
+constexpr ControlSpec kControls[] = {
+    {.name = "EditField1", .kind = ControlKind::TextArea, .left = 0, .top = 0, .width = 550,
+     .height = 480, .text = "", .font = kCourier12},
+    {.name = "PushButton1", .kind = ControlKind::PushButton, .left = 562, .top = 14, .width = 69,
+     .height = 20, .text = "Print", .font = kTimes12},
+    {.name = "PushButton2", .kind = ControlKind::PushButton, .left = 562, .top = 46, .width = 69,
+     .height = 20, .text = "Save", .font = kTimes12},
+    {.name = "PushButton3", .kind = ControlKind::PushButton, .left = 562, .top = 78, .width = 69,
+     .height = 20, .text = "Close", .font = kTimes12},
+};
+
+bool showPrinterDialog(QPrinter& printer) {
+  QPrintDialog dialog(&printer, nullptr);
+  return dialog.exec() == QDialog::Accepted;
+}
+
+QString showSaveDialog(QWidget* parent, const QString& filter, const QString& defaultName) {
+  return QFileDialog::getSaveFileName(parent, QString(), defaultName, filter);
+}
+
+}  // namespace
+
+Window4::Window4(QWidget* parent) : QWidget(parent) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  Layout();
+  CreateControls();
+}
+
+Window4* Window4::existing() {
+  // A closed window waits for its deletion; it is no longer the open one.
+  if (openWindow && openWindow->isHidden()) {
+    openWindow->deleteLater();
+    openWindow = nullptr;
+  }
+  return openWindow.data();
+}
+
+Window4* Window4::instance() {
+  if (!existing()) {
+    openWindow = new Window4();
+    openWindow->show();
+  }
+  return openWindow.data();
+}
+
+void Window4::Layout() {
+  // An ordinary document window without a close button: only "Close" closes it.
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint);
+  setWindowTitle(QStringLiteral("Output"));
+  resize(640, 480);
+  setMinimumSize(64, 64);
+  setMaximumSize(32000, 32000);
+}
+
+void Window4::CreateControls() {
+  // No layout manager: the text area keeps its size when the window is resized.
+  createControls(this, kControls);
+  connect(PushButton1(), &QPushButton::clicked, this, &Window4::PushButton1_Action);
+  connect(PushButton2(), &QPushButton::clicked, this, &Window4::PushButton2_Action);
+  connect(PushButton3(), &QPushButton::clicked, this, &Window4::PushButton3_Action);
+}
+
+QPlainTextEdit* Window4::EditField1() const {
+  return findChild<QPlainTextEdit*>(QStringLiteral("EditField1"));
+}
+QPushButton* Window4::PushButton1() const {
+  return findChild<QPushButton*>(QStringLiteral("PushButton1"));
+}
+QPushButton* Window4::PushButton2() const {
+  return findChild<QPushButton*>(QStringLiteral("PushButton2"));
+}
+QPushButton* Window4::PushButton3() const {
+  return findChild<QPushButton*>(QStringLiteral("PushButton3"));
+}
+
+void Window4::setPrinterChooser(PrinterChooser chooser) { printerChooser = std::move(chooser); }
+void Window4::setSavePathChooser(SavePathChooser chooser) { savePathChooser = std::move(chooser); }
+
+void Window4::PushButton1_Action() {
+  QPrinter printer(QPrinter::HighResolution);
+  const bool chosen = printerChooser ? printerChooser(printer) : showPrinterDialog(printer);
+  if (!chosen) return;
+  if (!orvane::printReportText(printer, EditField1()->toPlainText(), EditField1()->font())) {
+    QMessageBox::warning(this, QStringLiteral("Print"),
+                         QStringLiteral("The report could not be printed on \"%1\".")
+                             .arg(printer.outputFileName().isEmpty() ? printer.printerName()
+                                                                     : printer.outputFileName()));
+  }
+}
+
+void Window4::PushButton2_Action() {
+  const QString filter = FileTypes::dialogFilter(QStringLiteral("application/rtf"));
+  const QString defaultName = QStringLiteral("Untitled.rtf");
+  const QString path = savePathChooser ? savePathChooser(this, filter, defaultName)
+                                       : showSaveDialog(this, filter, defaultName);
+  if (path.isEmpty()) return;
+  QString error;
+  if (!orvane::saveReportText(path, EditField1()->toPlainText(), &error)) {
+    QMessageBox::warning(this, QStringLiteral("Save"),
+                         QStringLiteral("The report could not be saved to \"%1\".\n\n%2")
+                             .arg(QDir::toNativeSeparators(path), error));
+  }
+}
+
+void Window4::PushButton3_Action() { close(); }
+
+namespace orvane {
+
+bool printReportText(QPrinter& printer, const QString& text, const QFont& font) {
+  QTextDocument doc;
+  doc.setUseDesignMetrics(true);
+  doc.setDocumentMargin(0);
+  // The document is laid out in points; a font's design size is its size there.
+  QFont f = font;
+  if (f.pixelSize() <= 0) f.setPixelSize(qMax(1, qRound(f.pointSizeF())));
+  doc.setDefaultFont(f);
+  doc.setPlainText(text);
+  // The page size makes the layout move a line that would cross a block's
+  // foot to the next block, so no line is cut in two.
+  doc.setPageSize(QSizeF(kPrintWidth, kPrintBlockHeight));
+
+  // Each line goes to the block its top falls in; drawing line by line puts
+  // every line on exactly one page, with no clipped copies on its neighbours.
+  struct PlacedLine {
+    QTextLine line;
+    QPointF origin;  // of its paragraph, in document points
+  };
+  QList<QList<PlacedLine>> blocks(1);
+  for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+    const QPointF origin = doc.documentLayout()->blockBoundingRect(b).topLeft();
+    const QTextLayout* layout = b.layout();
+    for (int i = 0; i < layout->lineCount(); ++i) {
+      const QTextLine line = layout->lineAt(i);
+      const auto index = static_cast<qsizetype>((origin.y() + line.y() + 0.01) / kPrintBlockHeight);
+      if (blocks.size() <= index) blocks.resize(index + 1);
+      blocks[index].append({line, origin});
+    }
+  }
+
+  QPainter painter;
+  if (!painter.begin(&printer)) return false;
+  painter.scale(printer.logicalDpiX() / 72.0, printer.logicalDpiY() / 72.0);
+  painter.setPen(Qt::black);
+  for (qsizetype i = 0; i < blocks.size(); ++i) {
+    if (i > 0 && !printer.newPage()) return false;
+    painter.save();
+    painter.translate(kPrintLeft, kPrintTop - i * kPrintBlockHeight);
+    for (const PlacedLine& placed : blocks[i]) placed.line.draw(&painter, placed.origin);
+    painter.restore();
+  }
+  return painter.end();
+}
+
+bool saveReportText(const QString& path, const QString& text, QString* error) {
+  QSaveFile file(path);
+  const QByteArray bytes = text.toUtf8();
+  // Until commit() succeeds the old file stays as it was; a cancelled
+  // file throws its temporary copy away.
+  const auto fail = [&] {
+    if (error) *error = file.errorString();
+    file.cancelWriting();
+    return false;
+  };
+  if (!file.open(QIODevice::WriteOnly)) return fail();
+  // A write can take only part of the text (a size limit, a full disk)
+  // without an error; writing the rest makes the system name the reason.
+  for (qint64 done = 0; done < bytes.size();) {
+    const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
+    if (n <= 0) return fail();
+    done += n;
+  }
+  // commit() does not notice every failed flush of its buffer, so flush here.
+  if (!file.flush() || !file.commit()) return fail();
+  return true;
+}
+
+}  // namespace orvane

@@ -1,0 +1,54 @@
+#pragma once
+// Small helpers the report tests share: temporary folders, file contents and
+// answering a modal message box the way an operator would.
+
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QMessageBox>
+#include <QTimer>
+#include <functional>
+#include <ostream>
+
+// Readable failure messages for Qt texts.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace reporttest {
+
+inline QByteArray readAll(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return QByteArray("<unreadable>");
+  return f.readAll();
+}
+
+inline bool writeFile(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+struct ModalSeen {
+  bool shown = false;
+  QString text;
+};
+
+// Runs `action`; a modal box that it opens is noted and dismissed from a
+// zero-delay timer, as an operator pressing its button would. The timer only
+// fires inside the modal box's own event loop.
+inline ModalSeen answeringModals(const std::function<void()>& action) {
+  ModalSeen seen;
+  QTimer poll;
+  poll.setInterval(0);
+  QObject::connect(&poll, &QTimer::timeout, [&seen] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) return;
+    seen.shown = true;
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) seen.text = box->text();
+    if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+  });
+  poll.start();
+  action();
+  poll.stop();
+  return seen;
+}
+
+}  // namespace reporttest
