@@ -23,6 +23,7 @@ class ReportPress : public ::testing::Test {
   void SetUp() override {
     w = Window1::instance();
     ASSERT_TRUE(w && w->EditField2() && w->RadioButton3());
+    w->stepnum = 0;
     w->mydate.clear();
     w->mytime.clear();
     w->EditField2()->setPlainText(QString());
@@ -69,11 +70,17 @@ TEST_F(ReportPress, AfterThreeStepsTheLogFollowsHistoryNewestFirst) {
   w->mydate = "Friday, 12 December 2025";
   w->mytime = "13:05:09";
   w->RadioButton1()->setChecked(true);
-  // The log as the step handling leaves it: each line ends in a lone CR.
-  w->EditField2()->setPlainText(
-      "03  023.50  0.0   000.00  100.00\r"
-      "02  018.00  1.0   000.00  100.00\r"
-      "01  037.00  0.0   000.00  100.00\r");
+  // Three steps written into the log as the step handling writes them.
+  const struct {
+    double output;
+    int64_t response;
+    double lower, upper;
+  } steps[] = {{37.0, 0, 0.0, 100.0}, {18.0, 1, 0.0, 100.0}, {23.5, 0, 0.0, 100.0}};
+  for (const auto& s : steps) {
+    ++w->stepnum;
+    w->lastsetting = s.output;
+    w->updatescreen(w->mysetting, s.response, s.lower, s.upper);
+  }
   const QString logAsReturned = w->EditField2()->toPlainText();
   const QString shown = press();
   EXPECT_TRUE(w->myoutput.endsWith(
