@@ -6,7 +6,8 @@
 #include "app/menu_bar1.h"
 
 App::App(int& argc, char** argv) : QApplication(argc, argv) {
-  setOrganizationName(QStringLiteral("Orvane"));
+  // No organisation name: Qt would insert it as a folder level, and the
+  // configuration folder is ~/.config/orvane.
   setApplicationName(QStringLiteral("orvane"));
   setApplicationVersion(QStringLiteral("%1.%2.%3").arg(MajorVersion).arg(MinorVersion).arg(BugVersion));
   // The application only names its menu bar; the main window shows it.

@@ -53,7 +53,7 @@ bool Sound::isPlayableWav(const QString& path) {
   quint16 blockAlign = 0;
   bool haveFormat = false;
   // Walk the chunks: a PCM "fmt " chunk must come before a "data" chunk
-  // that holds at least one whole sample frame.
+  // that holds at least one whole sample frame and is all there.
   char head[8];
   while (f.read(head, 8) == 8) {
     const quint32 size = le32(head + 4);
@@ -74,7 +74,7 @@ bool Sound::isPlayableWav(const QString& path) {
         return false;
       haveFormat = true;
     } else if (memcmp(head, "data", 4) == 0) {
-      return haveFormat && size >= blockAlign && f.size() - body >= blockAlign;
+      return haveFormat && size >= blockAlign && f.size() - body >= qint64(size);
     }
     if (!f.seek(body + size + (size & 1))) return false;  // chunks are padded to even sizes
   }
@@ -85,9 +85,13 @@ bool Sound::isPlayableWav(const QString& path) {
 
 namespace {
 
+// The held sounds are deliberately not destroyed with the program's statics:
+// an audio object torn down after the application object's end (or during
+// exit() while it still runs) can block forever. They go with the application
+// object instead, through a post routine.
 struct SoundSlot {
   bool loaded = false;
-  std::unique_ptr<Sound> sound;
+  Sound* sound = nullptr;
 };
 
 SoundSlot clickSlot;
@@ -96,25 +100,29 @@ std::unique_ptr<QImage> splash;
 QString testFolder;
 bool cleanupRegistered = false;
 
-// Sounds hold audio objects, which must go before the application object.
+void clear(SoundSlot& slot) {
+  delete slot.sound;
+  slot = SoundSlot();
+}
+
 void releaseSounds() {
-  clickSlot = SoundSlot();
-  ding2Slot = SoundSlot();
+  clear(clickSlot);
+  clear(ding2Slot);
   cleanupRegistered = false;
 }
 
 Sound* loadOnce(SoundSlot& slot, const QString& bareName) {
-  if (slot.loaded) return slot.sound.get();
+  if (slot.loaded) return slot.sound;
   slot.loaded = true;
   const QString path = externalFilePath(bareName);
   if (Sound::isPlayableWav(path)) {
-    slot.sound = std::make_unique<Sound>(path);
+    slot.sound = new Sound(path);
     if (!cleanupRegistered && QCoreApplication::instance()) {
       qAddPostRoutine(releaseSounds);
       cleanupRegistered = true;
     }
   }
-  return slot.sound.get();
+  return slot.sound;
 }
 
 }  // namespace
@@ -150,7 +158,7 @@ const QImage* NewNewSplash() {
 void setExternalFilesFolderForTesting(const QString& folder) { testFolder = folder; }
 
 void resetExternalFilesForTesting() {
-  clickSlot = SoundSlot();
-  ding2Slot = SoundSlot();
+  clear(clickSlot);
+  clear(ding2Slot);
   splash.reset();
 }

@@ -27,7 +27,8 @@ class Sound {
   // How often Play() was called (tests observe plays through it).
   int playCount() const { return plays_; }
 
-  // True when the file is a PCM WAV file with at least one sample frame.
+  // True when the file is a PCM WAV file whose sample data (at least one
+  // frame) is all there.
   static bool isPlayableWav(const QString& path);
 
  private:

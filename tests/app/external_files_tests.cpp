@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <functional>
+
+#include "app/external_files.h"
+
+namespace {
+
+QString shipped(const QString& name) { return QDir(QCoreApplication::applicationDirPath()).filePath(name); }
+
+// Each test looks the bare names up in its own empty folder.
+class ExternalFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    setExternalFilesFolderForTesting(dir_.path());
+    resetExternalFilesForTesting();
+  }
+  void TearDown() override {
+    setExternalFilesFolderForTesting(QString());
+    resetExternalFilesForTesting();
+  }
+  QString path(const QString& name) const { return dir_.filePath(name); }
+  void install(const QString& name) { ASSERT_TRUE(QFile::copy(shipped(name), path(name))); }
+  void write(const QString& name, const QByteArray& bytes) {
+    QFile f(path(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  }
+  QTemporaryDir dir_;
+};
+
+struct SoundAccessor {
+  const char* file;
+  std::function<Sound*()> get;
+};
+const SoundAccessor kSounds[] = {{"click.wav", click}, {"ding2.wav", ding2}};
+
+TEST_F(ExternalFiles, AMissingSoundStaysMissingAfterTheFileAppears) {
+  for (const SoundAccessor& s : kSounds) {
+    SCOPED_TRACE(s.file);
+    EXPECT_EQ(s.get(), nullptr);
+    install(s.file);
+    EXPECT_EQ(s.get(), nullptr);
+  }
+}
+
+TEST_F(ExternalFiles, ALoadedSoundIsHeldWhenTheFileGoes) {
+  for (const SoundAccessor& s : kSounds) {
+    SCOPED_TRACE(s.file);
+    install(s.file);
+    Sound* first = s.get();
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(QFile::remove(path(s.file)));
+    EXPECT_EQ(s.get(), first);
+  }
+}
+
+TEST_F(ExternalFiles, ABrokenSoundFileGivesNoSound) {
+  write("click.wav", "RIFF\x04\x00\x00\x00WAVE");
+  EXPECT_EQ(click(), nullptr);
+}
+
+TEST_F(ExternalFiles, VolumeIsClampedAndPlaysAreCounted) {
+  install("click.wav");
+  Sound* s = click();
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->volume(), 100);
+  for (auto [given, kept] : {std::pair{85, 85}, {0, 0}, {150, 100}, {-5, 0}}) {
+    s->setVolume(given);
+    EXPECT_EQ(s->volume(), kept) << given;
+  }
+  s->Play();
+  s->Play();  // no audio device here: silent, never a failure
+  EXPECT_EQ(s->playCount(), 2);
+}
+
+TEST_F(ExternalFiles, AMissingPictureIsTriedAgainAndLoadsOncePresent) {
+  EXPECT_EQ(NewNewSplash(), nullptr);
+  write("NewNewSplash.pct", "not a picture");
+  EXPECT_EQ(NewNewSplash(), nullptr);
+  ASSERT_TRUE(QFile::remove(path("NewNewSplash.pct")));
+  install("NewNewSplash.pct");
+  const QImage* loaded = NewNewSplash();
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->size(), QSize(378, 198));
+  ASSERT_TRUE(QFile::remove(path("NewNewSplash.pct")));
+  EXPECT_EQ(NewNewSplash(), loaded);
+}
+
+// A WAV file from its parts, to try the format check on.
+QByteArray wav(quint16 format, quint16 bits, int frames, bool withData = true) {
+  auto le16 = [](quint16 v) { QByteArray b(2, 0); qToLittleEndian(v, b.data()); return b; };
+  auto le32 = [](quint32 v) { QByteArray b(4, 0); qToLittleEndian(v, b.data()); return b; };
+  const quint16 align = bits / 8;
+  QByteArray fmt = le16(format) + le16(1) + le32(44100) + le32(44100 * align) + le16(align) + le16(bits);
+  QByteArray body = "WAVE" + QByteArray("fmt ") + le32(16) + fmt;
+  body += QByteArray("LIST") + le32(3) + QByteArray("abc") + QByteArray(1, 0);  // odd chunk, padded
+  if (withData) body += QByteArray("data") + le32(frames * align) + QByteArray(frames * align, 0);
+  return "RIFF" + le32(body.size()) + body;
+}
+
+TEST_F(ExternalFiles, OnlyPcmWavFilesWithSamplesArePlayable) {
+  struct Case {
+    const char* what;
+    QByteArray bytes;
+    bool playable;
+  };
+  const Case cases[] = {
+      {"16-bit PCM", wav(1, 16, 10), true},
+      {"8-bit PCM", wav(1, 8, 1), true},
+      {"float samples", wav(3, 32, 10), false},
+      {"no samples", wav(1, 16, 0), false},
+      {"no data chunk", wav(1, 16, 10, false), false},
+      {"data cut short", wav(1, 16, 10).left(60), false},
+      {"not RIFF", QByteArray("hello world, this is not a sound"), false},
+      {"empty", QByteArray(), false},
+  };
+  for (const Case& c : cases) {
+    write("x.wav", c.bytes);
+    EXPECT_EQ(Sound::isPlayableWav(path("x.wav")), c.playable) << c.what;
+  }
+  EXPECT_FALSE(Sound::isPlayableWav(path("absent.wav")));
+}
+
+// The generated files beside the executable: found there by bare name, and
+// made as the program wants them.
+TEST(ShippedFiles, FoundBesideTheExecutableAndWellFormed) {
+  setExternalFilesFolderForTesting(QString());
+  resetExternalFilesForTesting();
+  for (const char* name : {"click.wav", "ding2.wav", "NewNewSplash.pct"})
+    EXPECT_EQ(externalFilePath(name), shipped(name)) << name;
+  EXPECT_NE(click(), nullptr);
+  EXPECT_NE(ding2(), nullptr);
+  ASSERT_NE(NewNewSplash(), nullptr);
+  EXPECT_EQ(NewNewSplash()->size(), QSize(378, 198));
+
+  // Lengths: a short click and a bell of about a second (16-bit mono, 44.1 kHz).
+  struct Length {
+    const char* name;
+    double minSeconds, maxSeconds;
+  };
+  for (const Length& l : {Length{"click.wav", 0.015, 0.045}, Length{"ding2.wav", 0.8, 1.5}}) {
+    QFile f(shipped(l.name));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    ASSERT_GT(bytes.size(), 44);
+    EXPECT_EQ(qFromLittleEndian<quint16>(bytes.constData() + 22), 1);  // mono
+    EXPECT_EQ(qFromLittleEndian<quint32>(bytes.constData() + 24), 44100u);
+    const double seconds = qFromLittleEndian<quint32>(bytes.constData() + 40) / 2.0 / 44100.0;
+    EXPECT_GE(seconds, l.minSeconds) << l.name;
+    EXPECT_LE(seconds, l.maxSeconds) << l.name;
+  }
+  resetExternalFilesForTesting();
+}
+
+}  // namespace
