@@ -1,0 +1,50 @@
+#include "procedure/key_up_hold.h"
+
+#include <QApplication>
+#include <QThread>
+
+KeyUpHold::KeyUpHold(QObject* parent, Handler handler)
+    : QObject(parent), handler_(std::move(handler)) {
+  setObjectName(QStringLiteral("keyUpHold"));
+  timer_.setSingleShot(true);
+  timer_.setTimerType(Qt::PreciseTimer);
+  connect(&timer_, &QTimer::timeout, this, &KeyUpHold::holdEnded);
+}
+
+bool KeyUpHold::blocked() const {
+  if (QApplication::activeModalWidget()) return true;
+  return homeLoopLevel_ >= 0 && QThread::currentThread()->loopLevel() > homeLoopLevel_;
+}
+
+void KeyUpHold::release(const QString& key) {
+  if (handling_ || timer_.isActive() || !queue_.empty() || QApplication::activeModalWidget()) {
+    queue_.push_back(key);
+    if (!timer_.isActive() && !handling_) timer_.start(kRetryMs);
+    return;
+  }
+  homeLoopLevel_ = QThread::currentThread()->loopLevel();
+  handle(key);
+}
+
+void KeyUpHold::handle(const QString& key) {
+  handling_ = true;
+  handler_(key);
+  handling_ = false;
+  timer_.start(holdMs_);
+}
+
+void KeyUpHold::holdEnded() {
+  if (queue_.empty()) return;
+  if (blocked()) {
+    timer_.start(kRetryMs);
+    return;
+  }
+  const QString key = queue_.front();
+  queue_.pop_front();
+  handle(key);
+}
+
+void KeyUpHold::finishHoldForTesting() {
+  timer_.stop();
+  holdEnded();
+}
