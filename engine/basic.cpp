@@ -1,12 +1,11 @@
 #include "engine/basic.h"
 
-#include <cctype>
-#include <clocale>
-#include <cstdlib>
 #include <locale.h>
+
+#include <cctype>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <limits>
+#include <cstdlib>
 #include <vector>
 
 namespace orvane {
@@ -17,13 +16,16 @@ namespace {
 
 // Exact decimal digits of |x| with `decimals` places, rounded half away from
 // zero on the exact binary value (so 0.125 -> "0.13", as a person expects).
-// Returns integer part and fraction digits separately.
+// Returns integer part and fraction digits separately. std::to_chars is used
+// because it ignores the C locale, which the GUI library sets from the
+// desktop (a decimal comma would otherwise creep in).
 void roundedDigits(double ax, int decimals, std::string& intPart, std::string& fracPart) {
-  // %.Nf with 30 guard digits shows the exact value far enough to round it.
+  // 30 guard digits show the exact value far enough to round it.
   const int guard = 30;
   std::vector<char> buf(400 + decimals + guard);
-  std::snprintf(buf.data(), buf.size(), "%.*f", decimals + guard, ax);
-  std::string s(buf.data());
+  auto res = std::to_chars(buf.data(), buf.data() + buf.size(), ax, std::chars_format::fixed,
+                           decimals + guard);
+  std::string s(buf.data(), res.ptr);
   auto dot = s.find('.');
   std::string ip = s.substr(0, dot);
   std::string fp = s.substr(dot + 1);
@@ -76,15 +78,14 @@ std::string Str(double x) {
   if (std::isnan(x)) return "NaN";
   if (std::isinf(x)) return x > 0 ? "INF" : "-INF";
   if (x == 0) return "0";
+  char buf[400];
   if (x == std::trunc(x) && std::fabs(x) < 1e15) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.0f", x);
-    return buf;
+    auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, 0);
+    return std::string(buf, res.ptr);
   }
   // Seven significant digits, written out without an exponent.
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.6e", x);
-  std::string s(buf);
+  auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, 6);
+  std::string s(buf, res.ptr);
   bool neg = s[0] == '-';
   if (neg) s.erase(0, 1);
   auto e = s.find('e');

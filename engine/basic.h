@@ -21,6 +21,7 @@ std::string Format(double x, std::string_view mask);
 std::string Str(double x);
 
 // The number at the start of the text (after leading blanks), 0 when none.
+// Like Format and Str, it uses '.' as the decimal mark whatever the locale.
 double CDbl(std::string_view text);
 
 // The k-th piece (from 1) between separators; empty when there is none.
