@@ -62,8 +62,7 @@ void Window1::updategraph(int64_t n) {
   }
   const auto geo = orvane::stepGraphGeometry(*this, n, methodsOn);
 
-  QImage picture(orvane::kGraphWidth, orvane::kGraphHeight, QImage::Format_ARGB32_Premultiplied);
-  picture.fill(Qt::white);
+  QImage picture = newPicture(orvane::kGraphWidth, orvane::kGraphHeight);
   {
     QPainter g(&picture);
     drawGraph(g, geo);

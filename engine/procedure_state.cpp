@@ -6,7 +6,30 @@
 #include "engine/basic.h"
 #include "engine/likelihood.h"
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define ORVANE_CLEAR_UPPER_VECTOR_STATE 1
+#endif
+
 namespace orvane {
+
+namespace {
+
+#ifdef ORVANE_CLEAR_UPPER_VECTOR_STATE
+__attribute__((target("avx"))) void zeroUpper() { _mm256_zeroupper(); }
+#endif
+
+// GUI code can leave the upper halves of the AVX registers dirty; every SSE
+// instruction of the search then pays a transition penalty (about ten times
+// the search's time). vzeroupper puts them back; results are unchanged.
+void clearUpperVectorState() {
+#ifdef ORVANE_CLEAR_UPPER_VECTOR_STATE
+  static const bool avx = __builtin_cpu_supports("avx");
+  if (avx) zeroUpper();
+#endif
+}
+
+}  // namespace
 
 bool ProcedureState::insertstimulus(double stimulus, int64_t response) {
   if (nrstimulus < 0 || nrstimulus >= kTrialBound) return false;
@@ -55,6 +78,7 @@ double ProcedureState::BrentMethod(double ax, double /*bx*/, double /*cx*/, doub
 }
 
 double ProcedureState::finalThreshold(double spread) {
+  clearUpperVectorState();
   relsigmafinal = spread;
   likelihood::TrialTerms terms = termsOf(*this);
   return likelihood::finalThreshold(terms);

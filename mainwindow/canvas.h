@@ -7,6 +7,12 @@
 
 class QPainter;
 
+// A new picture as the framework makes one: 32 bits a pixel, opaque white.
+QImage newPicture(int width, int height);
+// The canvas picture before any step graph: 550 x 387 with the splash picture
+// drawn at (0, 0) at its own size (plain white while the splash is missing).
+QImage splashPicture();
+
 class Canvas : public QWidget {
   Q_OBJECT
 

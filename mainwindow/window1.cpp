@@ -210,12 +210,7 @@ void Window1::keyPressEvent(QKeyEvent* event) {
 }
 
 void Window1::Event_Open() {
-  p = QImage(550, 387, QImage::Format_ARGB32_Premultiplied);
-  p.fill(Qt::white);
-  if (const QImage* splash = NewNewSplash()) {
-    QPainter g(&p);
-    g.drawImage(QPoint(0, 0), *splash);
-  }
+  p = splashPicture();
   successkey = 49;
   failkey = 48;
   filltables();

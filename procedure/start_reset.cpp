@@ -15,7 +15,6 @@
 #include "mainwindow/window1.h"
 #include "procedure/key_rule.h"
 #include "procedure/readout_colour.h"
-#include "procedure/threshold_search.h"
 #include "procedure/window5.h"
 
 namespace {
@@ -73,7 +72,7 @@ void Window1::PushButton1_Action() {
   const double s = fromText(EditField9());
   nrstimulus = 0;
   startBestPest(lo, hi);
-  const double t = orvane::searchThreshold(*this, s);
+  const double t = finalThreshold(s);
   teststim = t;
   myspread = s;
   presentstim = t;
@@ -110,13 +109,7 @@ void Window1::RadioButton2_Action() {
 
 void Window1::resetvariables() {
   stepnum = 0;
-  QImage picture(550, 387, QImage::Format_ARGB32_Premultiplied);
-  picture.fill(Qt::white);
-  if (const QImage* splash = NewNewSplash()) {
-    QPainter g(&picture);
-    g.drawImage(0, 0, *splash);
-  }
-  p = std::move(picture);
+  p = splashPicture();
   Canvas1()->update();
   EditField2()->setPlainText(QString());
   for (QLabel* l : {StaticText4(), StaticText2(), StaticText1()}) orvane::setTextColour(l, Qt::black);

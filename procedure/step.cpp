@@ -11,7 +11,6 @@
 #include "procedure/key_rule.h"
 #include "procedure/key_up_hold.h"
 #include "procedure/readout_colour.h"
-#include "procedure/threshold_search.h"
 
 namespace {
 
@@ -57,7 +56,7 @@ void takeStep(Window1& w, int64_t r) {
   play(click(), w.Slider3());
   w.stepnum = w.stepnum + 1;
   w.lastsetting = w.presentstim;
-  const double e = orvane::searchThreshold(w, w.myspread);
+  const double e = w.finalThreshold(w.myspread);
   w.presentstim = e;
   w.mysetting = e;
 
