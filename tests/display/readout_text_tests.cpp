@@ -42,7 +42,9 @@ TEST(GuideRowText, ValuesAndIntervals) {
     const auto t = orvane::guideRowText(c.fraction, c.estimate, orvane::tableAt(s.lre2, c.step),
                                         orvane::tableAt(s.hre2, c.step));
     EXPECT_EQ(t.value, c.value);
-    if (c.interval) EXPECT_EQ(t.interval, c.interval);
+    if (c.interval) {
+      EXPECT_EQ(t.interval, c.interval);
+    }
   }
 }
 

@@ -165,11 +165,19 @@ TEST_F(DisplayWindow, LogLinesNewestFirstAndNextOutput) {
 }
 
 TEST_F(DisplayWindow, GuidePopupsRowsAndSelections) {
-  for (auto [open, selected] : {std::pair{&Window1::PopupMenu1_Open, 80},
-                                std::pair{&Window1::PopupMenu2_Open, 100},
-                                std::pair{&Window1::PopupMenu3_Open, 120}}) {
+  struct OpenCase {
+    void (*open)(Window1*, QComboBox*);
+    int selected;
+  };
+  const OpenCase cases[] = {
+      {[](Window1* win, QComboBox* m) { win->PopupMenu1_Open(m); }, 80},
+      {[](Window1* win, QComboBox* m) { win->PopupMenu2_Open(m); }, 100},
+      {[](Window1* win, QComboBox* m) { win->PopupMenu3_Open(m); }, 120},
+  };
+  for (const OpenCase& c : cases) {
+    const int selected = c.selected;
     QComboBox menu;
-    (w->*open)(&menu);
+    c.open(w, &menu);
     ASSERT_EQ(menu.count(), 201);
     EXPECT_EQ(menu.itemText(0), "0%");
     EXPECT_EQ(menu.itemText(200), "200%");
