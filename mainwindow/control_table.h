@@ -70,7 +70,7 @@ struct ControlSteps {
 QFont fontFor(const FontSpec& spec);
 
 // Creates one control on `window` (or on its named parent group box),
-// registers it under its name and applies the spec's stored properties.
+// registers it under its name and applies the row's stored properties.
 // Returns the new object (a QWidget, or a WindowTimer for Timer).
 // A timer refers back (weakly) to the top-level window of `window`.
 QObject* createControl(QWidget* window, const ControlSpec& spec);
