@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QStyleOptionMenuItem>
 #include <QTextEdit>
 #include <type_traits>
 
@@ -54,8 +55,21 @@ QAction* makeItem(QObject* parent, const char* name, const char* text, const cha
   return item;
 }
 
+// A separator's text "-" is the item's name for what it is; Qt's styles would
+// print it beside the line as a section title, so it is drawn as a line only.
+class Menu : public QMenu {
+ public:
+  using QMenu::QMenu;
+
+ protected:
+  void initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const override {
+    QMenu::initStyleOption(option, action);
+    if (action->isSeparator()) option->text.clear();
+  }
+};
+
 QMenu* makeMenu(QMenuBar* bar, const char* name, const char* text) {
-  auto* menu = new QMenu(QString::fromUtf8(text), bar);
+  auto* menu = new Menu(QString::fromUtf8(text), bar);
   menu->setObjectName(QString::fromUtf8(name));
   menu->menuAction()->setObjectName(QString::fromUtf8(name));
   bar->addMenu(menu);

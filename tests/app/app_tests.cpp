@@ -4,12 +4,14 @@
 #include <QClipboard>
 #include <QDir>
 #include <QLineEdit>
+#include <QImage>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -123,6 +125,25 @@ TEST(MenuBar, TextsAccessKeysAndShortcuts) {
   }
   EXPECT_EQ(MenuBar1::instance()->Child("FileQuit")->menuRole(), QAction::QuitRole);
   EXPECT_EQ(MenuBar1::instance()->Child("UntitledMenu3")->menuRole(), QAction::ApplicationSpecificRole);
+}
+
+// The separator keeps its text "-" but shows as a line: nothing like a
+// printed dash stands in its row.
+TEST(MenuBar, TheSeparatorIsDrawnAsALineOnly) {
+  QMenu* edit = MenuBar1::instance()->Child("EditMenu")->menu();
+  const QImage shot = edit->grab().toImage();
+  const auto darkestIn = [&](const char* item) {
+    const QRect row = edit->actionGeometry(MenuBar1::instance()->Child(item));
+    EXPECT_FALSE(row.isEmpty()) << item;
+    int darkest = 255;
+    for (int y = row.top(); y <= row.bottom(); ++y)
+      for (int x = row.left(); x <= row.right(); ++x)
+        darkest = std::min(darkest, qGray(shot.pixel(QPoint(x, y) * shot.devicePixelRatio())));
+    return darkest;
+  };
+  EXPECT_GT(darkestIn("UntitledMenu0"), 100);
+  // A text item's row does hold dark glyphs, so the probe can see text.
+  EXPECT_LT(darkestIn("EditCut"), 100);
 }
 
 TEST(MenuBar, QuitEndsTheEventLoopWithCodeZero) {
