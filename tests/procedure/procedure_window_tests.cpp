@@ -25,6 +25,7 @@
 #include "procedure/key_up_hold.h"
 #include "procedure/readout_colour.h"
 #include "procedure/window5.h"
+#include "tests/procedure/modal_answers.h"
 
 namespace {
 
@@ -32,33 +33,6 @@ const QColor kBlack(0, 0, 0);
 const QColor kRed(255, 0, 0);
 const QColor kAmber(255, 220, 56);
 const QColor kGreen(0, 255, 0);
-
-// Runs `act` on the modal window once it shows (from a zero-delay timer, so
-// it runs inside the modal window's own event loop).
-void whenModal(std::function<void(QWidget*)> act, int tries = 50) {
-  QTimer::singleShot(0, [act, tries] {
-    if (QWidget* modal = QApplication::activeModalWidget()) {
-      act(modal);
-    } else if (tries > 0) {
-      whenModal(act, tries - 1);
-    }
-  });
-}
-
-// Answers the best-guess window: types the guess and presses Return, or
-// clicks "Cancel" when there is no guess.
-void answerBestGuess(std::optional<QString> guess) {
-  whenModal([guess](QWidget* modal) {
-    auto* bestGuess = qobject_cast<Window5*>(modal);
-    ASSERT_NE(bestGuess, nullptr);
-    if (!guess) {
-      bestGuess->PushButton2()->click();
-      return;
-    }
-    QTest::keyClicks(bestGuess->EditField1(), *guess);
-    QTest::keyClick(bestGuess->EditField1(), Qt::Key_Return);
-  });
-}
 
 class ProcedureWindow : public ::testing::Test {
  protected:
