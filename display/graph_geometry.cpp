@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 #include "engine/basic.h"
@@ -38,7 +39,10 @@ StepGraphGeometry stepGraphGeometry(const ProcedureState& state, int64_t n,
   const auto& estimate = state.estimate;
   const auto& lciarray = state.lciarray;
   const auto& uciarray = state.uciarray;
-  const double s = kScaleSpan / (estimate[4] - lciarray[4]);
+  // An estimate of 0 at step 4 leaves no scale (a zero difference): it is
+  // taken as infinite without a division, and nothing that needs it is placed.
+  const double difference = estimate[4] - lciarray[4];
+  const double s = difference != 0 ? kScaleSpan / difference : std::numeric_limits<double>::infinity();
   g.scale = s;
 
   g.columns.reserve(static_cast<size_t>(n - 3));
