@@ -76,23 +76,31 @@ std::optional<double> Window5::readBestGuess(const QString& text) {
 
 void Window5::PushButton1_Action() {
   const std::optional<double> guess = readBestGuess(EditField1()->text());
-  if (!guess) {
-    // A typo must never become a seed output: the window stays open with the
-    // text selected for retyping.
+  Window1* w = Window1::existing();
+  double lower = w ? w->pass1 : 0;
+  double upper = w ? w->pass2 : 0;
+  if (guess && w) {
+    const double g = *guess;
+    if (w->RadioButton3()->isChecked()) {
+      lower = g - 15;
+      upper = g + 15;
+    }
+    if (w->RadioButton4()->isChecked()) {
+      lower = orvane::Round(g * 0.8);
+      upper = orvane::Round(g * 1.2);
+    }
+  }
+  // A typo must never become a seed output: the window stays open with the
+  // text selected for retyping. So does a guess so huge that a seed output
+  // overflows (its text would read back as 0).
+  if (!guess || !std::isfinite(lower) || !std::isfinite(upper)) {
     EditField1()->selectAll();
     EditField1()->setFocus();
     return;
   }
-  const double g = *guess;
-  if (Window1* w = Window1::existing()) {
-    if (w->RadioButton3()->isChecked()) {
-      w->pass1 = g - 15;
-      w->pass2 = g + 15;
-    }
-    if (w->RadioButton4()->isChecked()) {
-      w->pass1 = orvane::Round(g * 0.8);
-      w->pass2 = orvane::Round(g * 1.2);
-    }
+  if (w) {
+    w->pass1 = lower;
+    w->pass2 = upper;
   }
   done(QDialog::Accepted);
 }

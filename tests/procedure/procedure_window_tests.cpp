@@ -173,6 +173,36 @@ TEST_F(ProcedureWindow, BestGuessWindowKeepsATypoAndIsClosedOnlyByItsButtons) {
   delete Window5::instance();
 }
 
+TEST_F(ProcedureWindow, BestGuessThatGivesNoFiniteSeedKeepsTheWindowOpen) {
+  struct Refused {
+    int method;
+    const char* text;
+  };
+  // Not numbers, and (for Confirmation) a guess whose upper seed overflows.
+  const Refused cases[] = {{3, ""}, {3, "abc"}, {3, "1e999"}, {4, "nan"}, {4, "1.6e308"}};
+  for (const Refused& c : cases) {
+    SCOPED_TRACE(c.text);
+    w->PushButton3()->click();  // Reset: START is enabled again
+    methodButton(c.method)->setChecked(true);
+    w->pass1 = 1;
+    w->pass2 = 2;
+    bool stayedOpen = false;
+    whenModal([&](QWidget* modal) {
+      auto* bestGuess = qobject_cast<Window5*>(modal);
+      ASSERT_NE(bestGuess, nullptr);
+      QTest::keyClicks(bestGuess->EditField1(), QString::fromUtf8(c.text));
+      bestGuess->PushButton1()->click();
+      stayedOpen = bestGuess->isVisible() && bestGuess->EditField1()->selectedText() == bestGuess->EditField1()->text();
+      EXPECT_EQ(w->pass1, 1.0);
+      EXPECT_EQ(w->pass2, 2.0);
+      bestGuess->PushButton2()->click();
+    });
+    w->PushButton1()->click();
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(w->EditField10()->text(), QStringLiteral("80"));  // "Cancel" answered it
+  }
+}
+
 TEST_F(ProcedureWindow, DeprecatedMethodWarnsAtEveryChoice) {
   const QString warning = QStringLiteral(
       "This method is not recommended for routine use. A recent study showed bias with this "
