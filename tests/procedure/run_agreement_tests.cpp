@@ -33,6 +33,7 @@
 #include "procedure/key_up_hold.h"
 #include "procedure/readout_colour.h"
 #include "procedure/window5.h"
+#include "tests/plain_engine.h"
 #include "tests/procedure/modal_answers.h"
 
 void PrintTo(const QColor& c, std::ostream* os) { *os << "RGB(" << c.red() << ", " << c.green() << ", " << c.blue() << ")"; }
@@ -80,68 +81,6 @@ TEST(RunModelTexts, MatchTheWorkedExamples) {
 
 // ------------------------------------------------------------------ the model
 
-double cummGauss(double x, double mu, double sigma) {
-  if (sigma < 1e-10) return mu > x ? 0.0 : 1.0;
-  const double z = (x - mu) / (std::sqrt(2.0) * sigma);
-  const double a = std::fabs(z);
-  if (a > 50) return z > 0 ? 1.0 : 0.0;
-  const double u = 1 / (1 + 0.5 * a);
-  double h = 0.17087277;
-  for (double c : {-0.82215223, 1.48851587, -1.13520398, 0.27886807, -0.18628806, 0.09678418,
-                   0.37409196, 1.00002368})
-    h = c + u * h;
-  const double e = u * std::exp((-a * a - 1.26551223) + u * h);
-  const double erfc = z >= 0 ? e : 2 - e;
-  return 0.5 * (2 - erfc);
-}
-
-double fixlog(double x) { return x < 1e-100 ? -12000.0 : std::log(x); }
-
-struct Trial {
-  double output;
-  double response;
-};
-
-double negLogLikelihood(const std::vector<Trial>& trials, double spread, double t) {
-  const double sigma = (t * spread) / 100;
-  double sum = 0;
-  for (const Trial& tr : trials) {
-    const double p = cummGauss(t, tr.output, sigma);
-    sum += tr.response == 1.0 ? fixlog(1 - p) : fixlog(p);
-  }
-  return -sum;
-}
-
-// Whole numbers 1..100 with the plateau rule, then a 201-point grid.
-double mlThreshold(const std::vector<Trial>& trials, double spread) {
-  double min = 1e38;
-  int first = 0;
-  int last = 0;
-  for (int t = 1; t <= 100; ++t) {
-    const double f = negLogLikelihood(trials, spread, t);
-    if (std::fabs(f - min) < 1e-7) {
-      last = t;
-    } else if (f < min) {
-      min = f;
-      first = t;
-      last = t;
-    }
-  }
-  if (first != last) return 0.5 * (first + last);
-  const double ax = first - 1;
-  double best = negLogLikelihood(trials, spread, ax);
-  double x = ax;
-  for (int i = 1; i <= 200; ++i) {
-    const double u = 0.01 * static_cast<double>(i) + ax;
-    const double f = negLogLikelihood(trials, spread, u);
-    if (best > f) {
-      best = f;
-      x = u;
-    }
-  }
-  return x;
-}
-
 // Coefficient of a table column (lre1, hre1, lre2, ... hre4) at step k.
 double coefficient(int column, int k) {
   if (k < 1 || k > 50) return 0.0;
@@ -159,7 +98,7 @@ const int kGuideRowsPercent[3] = {80, 100, 120};
 
 struct Model {
   int method = 0;
-  std::vector<Trial> trials;
+  plain::PlainEngine trials;  // its own trial list and plain search
   int stepnum = 0;
   double presentstim = 0;
   double spread = 0;
@@ -177,9 +116,10 @@ struct Model {
   int clicks = 0;
 
   void start(double lo, double hi) {
-    trials = {{std::round(lo), 0.0}, {std::round(hi), 1.0}};
+    trials.output = {std::round(lo), std::round(hi)};
+    trials.response = {0.0, 1.0};
     spread = 7;
-    presentstim = mlThreshold(trials, spread);
+    presentstim = trials.finalThreshold(spread);
     next = maskHash0(std::round(presentstim));
   }
 
@@ -188,9 +128,10 @@ struct Model {
     if (stepnum >= 51) return false;
     ++clicks;
     ++stepnum;
-    trials.push_back({std::round(presentstim), static_cast<double>(r)});
+    trials.output.push_back(std::round(presentstim));
+    trials.response.push_back(static_cast<double>(r));
     const double applied = presentstim;
-    const double e = mlThreshold(trials, spread);
+    const double e = trials.finalThreshold(spread);
     presentstim = e;
     const double lo = lowerOf(method, stepnum, e);
     const double hi = upperOf(method, stepnum, e);
@@ -409,7 +350,7 @@ TEST_F(RunAgreement, EveryStepOfAWholeRunAgreesWithTheModel) {
 
       const WindowView v = viewOf(w);
       ASSERT_EQ(v.stepnum, m.stepnum);
-      EXPECT_EQ(v.trials, static_cast<int64_t>(m.trials.size()));
+      EXPECT_EQ(v.trials, static_cast<int64_t>(m.trials.output.size()));
       EXPECT_EQ(w->presentstim, m.presentstim);
       EXPECT_EQ(v.next, m.next);
       EXPECT_EQ(v.estimateText, m.estimateText);
