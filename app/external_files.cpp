@@ -1,8 +1,8 @@
 #include "app/external_files.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QSoundEffect>
@@ -10,6 +10,8 @@
 #include <QUrl>
 #include <QtEndian>
 #include <cstring>
+
+#include "app/regular_file.h"
 
 #ifndef ORVANE_DATA_DIR
 #define ORVANE_DATA_DIR "/usr/local/share/orvane"
@@ -39,14 +41,20 @@ void Sound::Play() {
 
 namespace {
 
+// Far beyond any short sound; a larger file is not one of ours.
+constexpr qint64 kMaxSoundBytes = 64 << 20;
+
 quint32 le32(const char* p) { return qFromLittleEndian<quint32>(p); }
 quint16 le16(const char* p) { return qFromLittleEndian<quint16>(p); }
 
 }  // namespace
 
 bool Sound::isPlayableWav(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return false;
+  const std::optional<QByteArray> bytes = readRegularFile(path, kMaxSoundBytes);
+  if (!bytes) return false;
+  QBuffer f;
+  f.setData(*bytes);
+  f.open(QIODevice::ReadOnly);
   char riff[12];
   if (f.read(riff, 12) != 12 || memcmp(riff, "RIFF", 4) != 0 || memcmp(riff + 8, "WAVE", 4) != 0)
     return false;
@@ -145,11 +153,17 @@ QString externalFilePath(const QString& bareName) {
 Sound* click() { return loadOnce(clickSlot, QStringLiteral("click.wav")); }
 Sound* ding2() { return loadOnce(ding2Slot, QStringLiteral("ding2.wav")); }
 
+namespace {
+constexpr qint64 kMaxPictureBytes = 64 << 20;
+}  // namespace
+
 const QImage* NewNewSplash() {
   if (!splash) {
     // The file's content decides its format, whatever its name's ending.
+    const std::optional<QByteArray> bytes =
+        readRegularFile(externalFilePath(QStringLiteral("NewNewSplash.pct")), kMaxPictureBytes);
     QImage picture;
-    if (picture.load(externalFilePath(QStringLiteral("NewNewSplash.pct"))) && !picture.isNull())
+    if (bytes && picture.loadFromData(*bytes) && !picture.isNull())
       splash = std::make_unique<QImage>(std::move(picture));
   }
   return splash.get();

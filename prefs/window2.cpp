@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -19,6 +18,7 @@
 #include <array>
 #include <string>
 
+#include "app/regular_file.h"
 #include "mainwindow/control_table.h"
 #include "mainwindow/window1.h"
 #include "prefs/window3.h"
@@ -271,12 +271,9 @@ void Window2::loadprefsfromfile() {
     path = prefsPath();
     if (path.isEmpty() || !QFileInfo::exists(path)) return;
   }
-  // Only a plain file is read: a folder would fail and a pipe would block.
-  if (!QFileInfo(path).isFile()) return;
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return;
-  const QByteArray bytes = file.read(kMaxPrefsBytes);
-  if (auto values = orvane::readPrefs(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())))) {
+  const std::optional<QByteArray> bytes = readRegularFile(path, kMaxPrefsBytes);
+  if (!bytes) return;
+  if (auto values = orvane::readPrefs(std::string_view(bytes->constData(), static_cast<size_t>(bytes->size())))) {
     showPrefs(*values);
   }
 }

@@ -7,8 +7,10 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <functional>
+#include <sys/stat.h>
 
 #include "app/external_files.h"
+#include "app/regular_file.h"
 
 namespace {
 
@@ -92,6 +94,29 @@ TEST_F(ExternalFiles, AMissingPictureIsTriedAgainAndLoadsOncePresent) {
   EXPECT_EQ(loaded->size(), QSize(378, 198));
   ASSERT_TRUE(QFile::remove(path("NewNewSplash.pct")));
   EXPECT_EQ(NewNewSplash(), loaded);
+}
+
+// A FIFO, a folder or a device in a file's place is no file of ours: it
+// counts as missing, and reading it never waits for a writer. A hang here
+// fails the test by its time-out.
+TEST_F(ExternalFiles, OnlyRegularFilesAreRead) {
+  for (const char* name : {"click.wav", "ding2.wav", "NewNewSplash.pct"})
+    ASSERT_EQ(mkfifo(QFile::encodeName(path(name)).constData(), 0600), 0) << name;
+  EXPECT_EQ(click(), nullptr);
+  EXPECT_EQ(ding2(), nullptr);
+  EXPECT_EQ(NewNewSplash(), nullptr);
+
+  EXPECT_FALSE(readRegularFile(dir_.path(), 100));
+  EXPECT_FALSE(readRegularFile(QStringLiteral("/dev/zero"), 100));
+  EXPECT_FALSE(readRegularFile(path("absent"), 100));
+  ASSERT_TRUE(QFile::link(shipped("click.wav"), path("link.wav")));
+  EXPECT_TRUE(Sound::isPlayableWav(path("link.wav")));  // a link to a plain file is followed
+
+  write("text", "0123456789");
+  EXPECT_EQ(readRegularFile(path("text"), 4), QByteArray("0123"));
+  EXPECT_EQ(readRegularFile(path("text"), 100), QByteArray("0123456789"));
+  write("empty", QByteArray());
+  EXPECT_EQ(readRegularFile(path("empty"), 100), QByteArray());
 }
 
 // A WAV file from its parts, to try the format check on.

@@ -14,13 +14,12 @@ Set ORVANE_E2E_SHOTS to a folder to keep screenshots (needs ImageMagick).
 import os
 import re
 import shutil
-import signal
-import subprocess
 import sys
 import tempfile
 import time
 
-SKIP = 77
+from desktop import (SKIP, Desktop, Failure, missing_tools, start_program, start_xvfb, stop_all,
+                     stop_on_signals)
 
 MAIN_TITLE = "^Adaptive PEST Procedure"
 MAIN_SIZE = (833, 612)
@@ -38,108 +37,6 @@ RESPONSES = "yynynnynyynn"  # y: a response was seen, n: none
 RULE = "_" * 48
 METHOD_LINE = "Estimation Method: REFINEMENT OF A RAW THRESHOLD ESTIMATE"
 LOG_LINE = re.compile(r"^(\d\d)  (\d\d\d\.\d\d)  ([01]\.0)   (\d\d\d\.\d\d)  (\d\d\d\.\d\d)$")
-
-started = []  # every process this script started, stopped at exit
-
-
-def stop_all():
-    for proc in reversed(started):
-        if proc.poll() is None:
-            proc.terminate()
-            try:
-                proc.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                proc.kill()
-                proc.wait()
-    started.clear()
-
-
-def on_signal(signum, _frame):
-    stop_all()
-    sys.exit(128 + signum)
-
-
-class Failure(Exception):
-    pass
-
-
-def start_xvfb():
-    """Starts Xvfb on a display number it picks itself; returns ':N'."""
-    read_fd, write_fd = os.pipe()
-    proc = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-        pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    started.append(proc)
-    os.close(write_fd)
-    with os.fdopen(read_fd) as pipe:
-        number = pipe.readline().strip()
-    if not number:
-        raise Failure("Xvfb did not start")
-    return ":" + number
-
-
-class Desktop:
-    def __init__(self, display, shots):
-        self.env = dict(os.environ, DISPLAY=display)
-        self.shots = shots
-
-    def xdotool(self, *args, check=True):
-        result = subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True)
-        if check and result.returncode != 0:
-            raise Failure(f"xdotool {' '.join(args)} failed: {result.stderr.strip()}")
-        return result.stdout.strip()
-
-    def find_window(self, title, timeout=20.0):
-        """The visible window whose title matches, waiting for it to appear."""
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            found = self.xdotool("search", "--onlyvisible", "--name", title, check=False).split()
-            if found:
-                return found[-1]
-            time.sleep(0.2)
-        raise Failure(f"no window titled {title!r} appeared")
-
-    def wait_gone(self, window, timeout=10.0):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            visible = self.xdotool("search", "--onlyvisible", "--name", ".", check=False).split()
-            if window not in visible:
-                return
-            time.sleep(0.2)
-        raise Failure(f"window {window} did not close")
-
-    def content_origin(self, window, content_size):
-        """Where the content area starts inside the X window: a menu bar
-        above the content makes the window taller than its content."""
-        out = self.xdotool("getwindowgeometry", window)
-        match = re.search(r"Geometry: (\d+)x(\d+)", out)
-        if not match:
-            raise Failure(f"no geometry for window {window}: {out}")
-        width, height = int(match.group(1)), int(match.group(2))
-        return width - content_size[0], height - content_size[1]
-
-    def click(self, window, content_size, point):
-        dx, dy = self.content_origin(window, content_size)
-        self.xdotool("mousemove", "--window", window, str(point[0] + dx), str(point[1] + dy))
-        time.sleep(0.2)
-        self.xdotool("click", "1")
-
-    def focus(self, window):
-        self.xdotool("windowfocus", "--sync", window)
-
-    def key(self, name):
-        self.xdotool("key", name)
-
-    def type(self, text):
-        self.xdotool("type", "--delay", "30", text)
-
-    def screenshot(self, name):
-        if not self.shots or not shutil.which("import"):
-            return
-        os.makedirs(self.shots, exist_ok=True)
-        subprocess.run(["import", "-window", "root", os.path.join(self.shots, name + ".png")],
-                       env=self.env, check=False, capture_output=True)
-
 
 def run_operator(desktop, report_path):
     main = desktop.find_window(MAIN_TITLE)
@@ -249,25 +146,17 @@ def main():
         print(__doc__)
         return 2
     program = os.path.abspath(sys.argv[1])
-    for tool in ("Xvfb", "xdotool"):
-        if not shutil.which(tool):
-            print(f"skipped: {tool} is not installed")
-            return SKIP
+    tool = missing_tools("Xvfb", "xdotool")
+    if tool:
+        print(f"skipped: {tool} is not installed")
+        return SKIP
 
-    signal.signal(signal.SIGTERM, on_signal)
-    signal.signal(signal.SIGINT, on_signal)
+    stop_on_signals()
     home = tempfile.mkdtemp(prefix="orvane-e2e-")
     try:
         display = start_xvfb()
         desktop = Desktop(display, os.environ.get("ORVANE_E2E_SHOTS"))
-        env = dict(desktop.env, HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
-                   XDG_RUNTIME_DIR=home, QT_QPA_PLATFORM="xcb", QT_QPA_PLATFORMTHEME="")
-        env.pop("XDG_CURRENT_DESKTOP", None)
-        env.pop("SESSION_MANAGER", None)
-        log_path = os.path.join(home, "orvane.log")
-        with open(log_path, "w") as log:
-            app = subprocess.Popen([program], cwd=home, env=env, stdout=log, stderr=log)
-        started.append(app)
+        app, log_path = start_program(program, desktop, home)
 
         report_path = os.path.join(home, "run report.rtf")
         try:
