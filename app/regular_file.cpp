@@ -1,6 +1,10 @@
 #include "app/regular_file.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
+#include <QMessageBox>
+#include <QSaveFile>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -38,4 +42,47 @@ std::optional<QByteArray> readRegularFile(const QString& path, qint64 maxBytes) 
   ::close(fd);
   bytes.truncate(done);
   return bytes;
+}
+
+bool writeRegularFile(const QString& path, const QByteArray& bytes, QString* error) {
+  QSaveFile file(path);
+  const auto fail = [&](const QString& reason) {
+    if (error) *error = reason;
+    // A cancelled file throws its temporary copy away; the old file stays.
+    file.cancelWriting();
+    return false;
+  };
+  // QSaveFile follows links and renames its copy over whatever is at the end,
+  // be it a FIFO or a device node; only a regular file may be replaced.
+  struct stat st {};
+  if (::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    const QFileInfo info(path);
+    return fail(info.isSymLink() ? QStringLiteral("Not a regular file: %1")
+                                       .arg(QDir::toNativeSeparators(info.canonicalFilePath()))
+                                 : QStringLiteral("Not a regular file"));
+  }
+  // Never fall back to writing in place: a failure there would empty the old file.
+  file.setDirectWriteFallback(false);
+  // Unbuffered, each write reaches the file at once: a failure shows at the
+  // write that met it, with its reason, instead of in a flush inside commit().
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return fail(file.errorString());
+  // A write can take only part of the bytes (a size limit, a full disk)
+  // without an error; writing the rest makes the system name the reason.
+  for (qint64 done = 0; done < bytes.size();) {
+    const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
+    if (n <= 0) return fail(file.errorString());
+    done += n;
+  }
+  if (!file.commit()) return fail(file.errorString());
+  return true;
+}
+
+bool saveOrWarn(QWidget* parent, const QString& title, const QString& subject, const QString& path,
+                const QByteArray& bytes) {
+  QString error;
+  if (writeRegularFile(path, bytes, &error)) return true;
+  QMessageBox::warning(parent, title,
+                       QStringLiteral("%1 could not be saved to \"%2\".\n\n%3")
+                           .arg(subject, QDir::toNativeSeparators(path), error));
+  return false;
 }

@@ -1,13 +1,27 @@
 #pragma once
-// Reading the program's own files (sounds, splash picture, PREFS) safely: only
-// a plain file is read. A FIFO, a device or a folder in a file's place would
-// block start-up or a step, or feed endless data, so it counts as missing.
+// Reading and writing files safely: only a plain file is read or replaced. A
+// FIFO, a device or a folder in a file's place would block start-up or a
+// step, feed endless data, or be destroyed by a rename over it.
 
 #include <QByteArray>
 #include <QString>
 #include <optional>
 
+class QWidget;
+
 // At most `maxBytes` bytes from the start of the file at `path` (symbolic
 // links followed), or nothing when it is not a regular file or cannot be read.
 // Never waits on a writer: the file is opened without blocking.
 std::optional<QByteArray> readRegularFile(const QString& path, qint64 maxBytes);
+
+// Replaces the file at `path` with exactly `bytes`, only once all of them are
+// written. A symbolic link is written through to the file it names and stays
+// a link. Something there that is not a regular file (FIFO, device, folder,
+// also behind a link) is refused. On failure returns false with the reason in
+// `error`, and whatever was there is left byte for byte as it was.
+bool writeRegularFile(const QString& path, const QByteArray& bytes, QString* error);
+
+// writeRegularFile, telling the operator when it fails: a warning box titled
+// `title` that says "<subject> could not be saved to "<path>"." and why.
+bool saveOrWarn(QWidget* parent, const QString& title, const QString& subject, const QString& path,
+                const QByteArray& bytes);

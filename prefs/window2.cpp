@@ -11,7 +11,6 @@
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QSlider>
 #include <QStyleOptionButton>
 #include <QStandardPaths>
@@ -232,8 +231,10 @@ void Window2::PushButton4_Action() {
   if (CheckBox2()->isChecked()) main->failall = true;
   main->failkey = tempfailkey;
   main->successkey = tempsuccesskey;
+  // A failed save shows its message from here; the window may go meanwhile.
+  QPointer<Window2> self(this);
   saveprefs();
-  close();
+  if (self) close();
 }
 
 // The implicit instance is this window while it is open.
@@ -253,21 +254,21 @@ QString Window2::prefsPath() {
 
 void Window2::saveprefs() {
   const QString path = prefsPath();
-  if (path.isEmpty() || !QDir().mkpath(QFileInfo(path).absolutePath())) return;
-  // Written aside and renamed over the old file on commit, so a crash or a
-  // full disk never leaves half a file.
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return;
+  if (path.isEmpty()) return;
+  // A folder that cannot be made shows up as the writer's reason.
+  QDir().mkpath(QFileInfo(path).absolutePath());
   const std::string text = orvane::writePrefs(currentPrefs());
-  file.write(text.data(), static_cast<qint64>(text.size()));
-  file.commit();
+  saveOrWarn(this, QStringLiteral("Preferences"), QStringLiteral("The preferences"), path,
+             QByteArray::fromStdString(text));
 }
 
 void Window2::loadprefsfromfile() {
   QString path = prefsPath();
   if (path.isEmpty() || !QFileInfo::exists(path)) {
+    QPointer<Window2> self(this);
     saveprefs();
-    // Read once more; a folder that cannot be written leaves the window as it is.
+    if (!self) return;
+    // Read once more; a file that could not be written leaves the window as it is.
     path = prefsPath();
     if (path.isEmpty() || !QFileInfo::exists(path)) return;
   }

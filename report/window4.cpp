@@ -11,10 +11,10 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTextDocument>
 
 #include "app/file_types.h"
+#include "app/regular_file.h"
 #include "mainwindow/control_table.h"
 
 namespace {
@@ -129,12 +129,8 @@ void Window4::PushButton2_Action() {
   const QString path = savePathChooser ? savePathChooser(this, filter, defaultName)
                                        : showSaveDialog(this, filter, defaultName);
   if (path.isEmpty()) return;
-  QString error;
-  if (!orvane::saveReportText(path, EditField1()->toPlainText(), &error)) {
-    QMessageBox::warning(this, QStringLiteral("Save"),
-                         QStringLiteral("The report could not be saved to \"%1\".\n\n%2")
-                             .arg(QDir::toNativeSeparators(path), error));
-  }
+  saveOrWarn(this, QStringLiteral("Save"), QStringLiteral("The report"), path,
+             EditField1()->toPlainText().toUtf8());
 }
 
 void Window4::PushButton3_Action() { close(); }
@@ -184,29 +180,6 @@ bool printReportText(QPrinter& printer, const QString& text, const QFont& font) 
     painter.restore();
   }
   return painter.end();
-}
-
-bool saveReportText(const QString& path, const QString& text, QString* error) {
-  QSaveFile file(path);
-  const QByteArray bytes = text.toUtf8();
-  // Until commit() succeeds the old file stays as it was; a cancelled
-  // file throws its temporary copy away.
-  const auto fail = [&] {
-    if (error) *error = file.errorString();
-    file.cancelWriting();
-    return false;
-  };
-  if (!file.open(QIODevice::WriteOnly)) return fail();
-  // A write can take only part of the text (a size limit, a full disk)
-  // without an error; writing the rest makes the system name the reason.
-  for (qint64 done = 0; done < bytes.size();) {
-    const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
-    if (n <= 0) return fail();
-    done += n;
-  }
-  // commit() does not notice every failed flush of its buffer, so flush here.
-  if (!file.flush() || !file.commit()) return fail();
-  return true;
 }
 
 }  // namespace orvane

@@ -56,9 +56,4 @@ namespace orvane {
 // that many points. Returns false when the printer cannot be painted on.
 bool printReportText(QPrinter& printer, const QString& text, const QFont& font);
 
-// Writes `text` as UTF-8, nothing added, replacing the file only once all of
-// it is written. On failure returns false with the reason in `error`, and an
-// existing file is left as it was.
-bool saveReportText(const QString& path, const QString& text, QString* error);
-
 }  // namespace orvane

@@ -20,6 +20,7 @@
 #include "mainwindow/window1.h"
 #include "prefs/window2.h"
 #include "prefs/window3.h"
+#include "tests/report/report_test_support.h"
 
 namespace {
 
@@ -386,11 +387,14 @@ TEST_F(PrefsWindow, KeyButtonsCaptureIntoTheirKeyAndLabel) {
 }
 
 // A configuration folder that cannot be made or a file that cannot be read:
-// the window opens once, with its own values, and stays usable.
+// the window opens once, with its own values, and stays usable. Each save
+// there fails and says why.
 TEST_F(PrefsWindow, UnusableConfigFolder) {
   struct Case {
     const char* what;
     std::function<void()> prepare;
+    const char* reason;
+    bool savedOnOpen = false;  // no file there: opening writes one
   };
   const QString blocker = home_.filePath("blocker");
   const Case cases[] = {
@@ -399,21 +403,28 @@ TEST_F(PrefsWindow, UnusableConfigFolder) {
          QFile f(blocker);
          ASSERT_TRUE(f.open(QIODevice::WriteOnly));
          qputenv("XDG_CONFIG_HOME", QFile::encodeName(blocker + "/config"));
-       }},
-      {"PREFS is a folder", [] { ASSERT_TRUE(QDir().mkpath(Window2::prefsPath())); }},
+       },
+       "Not a directory", true},
+      {"PREFS is a folder", [] { ASSERT_TRUE(QDir().mkpath(Window2::prefsPath())); }, "Not a regular file"},
       {"PREFS is a pipe",
        [] {
          ASSERT_TRUE(QDir().mkpath(QFileInfo(Window2::prefsPath()).absolutePath()));
          ASSERT_EQ(::mkfifo(QFile::encodeName(Window2::prefsPath()).constData(), 0600), 0);
-       }},
+       },
+       "Not a regular file"},
   };
   for (const Case& c : cases) {
     c.prepare();
-    Window2* w = Window2::instance();
+    Window2* w = nullptr;
+    const auto opened = reporttest::answeringModals([&] { w = Window2::instance(); });
+    EXPECT_EQ(opened.shown, c.savedOnOpen) << c.what;
     expectShown(w, 0, 100, 100, "KEY =      y", "KEY =     n", {false, true, false, false});
     EXPECT_EQ(w->tempsuccesskey, 121) << c.what;
     w->PushButton1_Action();
-    w->PushButton4_Action();
+    const auto saved = reporttest::answeringModals([&] { w->PushButton4_Action(); });
+    EXPECT_EQ(saved.text, QStringLiteral("The preferences could not be saved to \"%1\".\n\n%2")
+                              .arg(QDir::toNativeSeparators(Window2::prefsPath()), c.reason))
+        << c.what;
     EXPECT_EQ(Window1::instance()->successkey, 121) << c.what;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QFile::remove(Window2::prefsPath());
