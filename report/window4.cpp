@@ -115,11 +115,12 @@ void Window4::PushButton1_Action() {
   QPrinter printer(QPrinter::HighResolution);
   const bool chosen = printerChooser ? printerChooser(printer) : showPrinterDialog(printer);
   if (!chosen) return;
-  if (!orvane::printReportText(printer, EditField1()->toPlainText(), EditField1()->font())) {
+  QString error;
+  if (!orvane::printReportText(printer, EditField1()->toPlainText(), EditField1()->font(), &error)) {
+    const QString file = printer.outputFileName();
     QMessageBox::warning(this, QStringLiteral("Print"),
-                         QStringLiteral("The report could not be printed on \"%1\".")
-                             .arg(printer.outputFileName().isEmpty() ? printer.printerName()
-                                                                     : printer.outputFileName()));
+                         QStringLiteral("Printing failed: the report could not be printed to \"%1\".\n\n%2")
+                             .arg(file.isEmpty() ? printer.printerName() : QDir::toNativeSeparators(file), error));
   }
 }
 
@@ -137,7 +138,40 @@ void Window4::PushButton3_Action() { close(); }
 
 namespace orvane {
 
-bool printReportText(QPrinter& printer, const QString& text, const QFont& font) {
+namespace {
+
+// Far beyond any printed report; a larger file is not one we wrote.
+constexpr qint64 kMaxPdfBytes = 64 << 20;
+
+// A PDF ends with "startxref", the offset of its cross-reference table, and
+// "%%EOF". A file cut short by a failed write lacks that end, and one that lost
+// bytes midway no longer has the table at that offset.
+bool isWholePdf(const QByteArray& pdf) {
+  if (!pdf.startsWith("%PDF-")) return false;
+  const qsizetype at = pdf.lastIndexOf("startxref");
+  if (at < 0) return false;
+  const QList<QByteArray> end = pdf.mid(at + 9).simplified().split(' ');
+  if (end.size() != 2 || end[1] != "%%EOF") return false;
+  bool ok = false;
+  const qint64 table = end[0].toLongLong(&ok);
+  return ok && table >= 0 && table < at && pdf.mid(table, 4) == "xref";
+}
+
+// The painter's end() and the printer's state do not see write errors of a
+// PDF file (a full disk leaves it empty or cut short); the file itself does.
+bool printedFileIsWhole(const QPrinter& printer) {
+  if (printer.outputFormat() != QPrinter::PdfFormat || printer.outputFileName().isEmpty()) return true;
+  const std::optional<QByteArray> pdf = readRegularFile(printer.outputFileName(), kMaxPdfBytes);
+  return pdf && isWholePdf(*pdf);
+}
+
+}  // namespace
+
+bool printReportText(QPrinter& printer, const QString& text, const QFont& font, QString* error) {
+  const auto fail = [error](const char* reason) {
+    if (error) *error = QString::fromLatin1(reason);
+    return false;
+  };
   QTextDocument doc;
   doc.setUseDesignMetrics(true);
   doc.setDocumentMargin(0);
@@ -169,17 +203,25 @@ bool printReportText(QPrinter& printer, const QString& text, const QFont& font) 
   }
 
   QPainter painter;
-  if (!painter.begin(&printer)) return false;
+  if (!painter.begin(&printer)) {
+    return fail(printer.outputFileName().isEmpty() ? "The printer could not be started."
+                                                   : "The file could not be created.");
+  }
   painter.scale(printer.logicalDpiX() / 72.0, printer.logicalDpiY() / 72.0);
   painter.setPen(Qt::black);
   for (qsizetype i = 0; i < blocks.size(); ++i) {
-    if (i > 0 && !printer.newPage()) return false;
+    if (i > 0 && !printer.newPage()) {
+      painter.end();
+      return fail("The printer reported an error.");
+    }
     painter.save();
     painter.translate(kPrintLeft, kPrintTop - i * kPrintBlockHeight);
     for (const PlacedLine& placed : blocks[i]) placed.line.draw(&painter, placed.origin);
     painter.restore();
   }
-  return painter.end();
+  if (!painter.end() || printer.printerState() == QPrinter::Error) return fail("The printer reported an error.");
+  if (!printedFileIsWhole(printer)) return fail("The file was not written completely.");
+  return true;
 }
 
 }  // namespace orvane

@@ -53,7 +53,8 @@ namespace orvane {
 
 // Prints `text` laid out in `font`, 540 points wide, in blocks of 720 points
 // drawn at (50, 50), one block per page. A font given in pixels is taken as
-// that many points. Returns false when the printer cannot be painted on.
-bool printReportText(QPrinter& printer, const QString& text, const QFont& font);
+// that many points. Returns false with the reason in `error` when the printer
+// cannot be painted on or reports an error, or a PDF file did not come out whole.
+bool printReportText(QPrinter& printer, const QString& text, const QFont& font, QString* error);
 
 }  // namespace orvane
