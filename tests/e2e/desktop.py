@@ -12,20 +12,39 @@ import time
 
 SKIP = 77  # the exit code ctest reads as "skipped"
 
+MAIN_TITLE = "^Adaptive PEST Procedure"
+MAIN_SIZE = (833, 612)
+OUTPUT_SIZE = (640, 480)
+
+# Control centres, in content coordinates of their windows.
+REFINEMENT = (417 + 40, 42 + 10)
+START = (445 + 59, 198 + 24)
+PRINT_SAVE = (664 + 40, 207 + 10)
+SAVE = (562 + 34, 46 + 10)
+
+# A response log line: step, output, response, interval.
+LOG_LINE = re.compile(r"^(\d\d)  (\d\d\d\.\d\d)  ([01]\.0)   (\d\d\d\.\d\d)  (\d\d\d\.\d\d)$")
+
 
 started = []  # every process this script started, stopped at exit
 
 
+def stop(proc):
+    """Ends one process this script started."""
+    if proc.poll() is None:
+        proc.terminate()
+        try:
+            proc.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+    if proc in started:
+        started.remove(proc)
+
+
 def stop_all():
-    for proc in reversed(started):
-        if proc.poll() is None:
-            proc.terminate()
-            try:
-                proc.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                proc.kill()
-                proc.wait()
-    started.clear()
+    for proc in reversed(list(started)):
+        stop(proc)
 
 
 def on_signal(signum, _frame):
@@ -139,3 +158,61 @@ def start_program(program, desktop, home, extra_env=None):
         proc = subprocess.Popen([program], cwd=home, env=env, stdout=log, stderr=log)
     started.append(proc)
     return proc, log_path
+
+
+def run_and_save_report(desktop, responses, report_path, best_guess="50", shot_prefix=""):
+    """An operator's run: "Refinement", START, the best guess, one key
+    release per response (y: a response was seen, n: none), then
+    "Print/Save" and "Save" to `report_path` through the real save dialog."""
+    main = desktop.find_window(MAIN_TITLE)
+    desktop.screenshot(shot_prefix + "1-opened")
+    # The response keys become y and n a second after the window opens.
+    time.sleep(2.0)
+
+    desktop.click(main, MAIN_SIZE, REFINEMENT)
+    desktop.click(main, MAIN_SIZE, START)
+
+    guess = desktop.find_window("^Motor Threshold$")
+    desktop.focus(guess)
+    desktop.type(best_guess)
+    desktop.key("Return")
+    desktop.wait_gone(guess)
+
+    desktop.focus(main)
+    for response in responses:
+        desktop.key(response)
+        # Each release is followed by a short hold; let it pass.
+        time.sleep(0.7)
+    # The last release's hold ends before "Print/Save" is pressed.
+    time.sleep(0.5)
+    desktop.screenshot(shot_prefix + "2-after-steps")
+
+    desktop.click(main, MAIN_SIZE, PRINT_SAVE)
+    output = desktop.find_window("^Output$")
+    time.sleep(0.5)
+    desktop.screenshot(shot_prefix + "3-output-window")
+
+    desktop.click(output, OUTPUT_SIZE, SAVE)
+    dialog = desktop.find_window("^Save")
+    time.sleep(0.5)
+    desktop.focus(dialog)
+    desktop.screenshot(shot_prefix + "4-save-dialog")
+    desktop.key("ctrl+a")
+    desktop.type(report_path)
+    desktop.key("Return")
+    desktop.wait_gone(dialog)
+
+    deadline = time.monotonic() + 10
+    while not os.path.exists(report_path) and time.monotonic() < deadline:
+        time.sleep(0.2)
+    desktop.screenshot(shot_prefix + "5-saved")
+
+
+def history_log(lines):
+    """The response log of a saved report's lines: what follows "HISTORY:"
+    and the empty line under it, without the empty lines at the end."""
+    history = lines.index("HISTORY:")
+    log = lines[history + 2:]
+    while log and log[-1] == "":
+        log.pop()
+    return log

@@ -12,75 +12,18 @@ Set ORVANE_E2E_SHOTS to a folder to keep screenshots (needs ImageMagick).
 """
 
 import os
-import re
 import shutil
 import sys
 import tempfile
-import time
 
-from desktop import (SKIP, Desktop, Failure, missing_tools, start_program, start_xvfb, stop_all,
-                     stop_on_signals)
-
-MAIN_TITLE = "^Adaptive PEST Procedure"
-MAIN_SIZE = (833, 612)
-OUTPUT_SIZE = (640, 480)
-
-# Control centres, in content coordinates of their windows.
-REFINEMENT = (417 + 40, 42 + 10)
-START = (445 + 59, 198 + 24)
-PRINT_SAVE = (664 + 40, 207 + 10)
-SAVE = (562 + 34, 46 + 10)
+from desktop import (LOG_LINE, SKIP, Desktop, Failure, history_log, missing_tools, run_and_save_report,
+                     start_program, start_xvfb, stop_all, stop_on_signals)
 
 BEST_GUESS = "50"
 RESPONSES = "yynynnynyynn"  # y: a response was seen, n: none
 
 RULE = "_" * 48
 METHOD_LINE = "Estimation Method: REFINEMENT OF A RAW THRESHOLD ESTIMATE"
-LOG_LINE = re.compile(r"^(\d\d)  (\d\d\d\.\d\d)  ([01]\.0)   (\d\d\d\.\d\d)  (\d\d\d\.\d\d)$")
-
-def run_operator(desktop, report_path):
-    main = desktop.find_window(MAIN_TITLE)
-    desktop.screenshot("1-opened")
-    # The response keys become y and n a second after the window opens.
-    time.sleep(2.0)
-
-    desktop.click(main, MAIN_SIZE, REFINEMENT)
-    desktop.click(main, MAIN_SIZE, START)
-
-    guess = desktop.find_window("^Motor Threshold$")
-    desktop.focus(guess)
-    desktop.type(BEST_GUESS)
-    desktop.key("Return")
-    desktop.wait_gone(guess)
-
-    desktop.focus(main)
-    for response in RESPONSES:
-        desktop.key(response)
-        # Each release is followed by a short hold; let it pass.
-        time.sleep(0.7)
-    # The last release's hold ends before "Print/Save" is pressed.
-    time.sleep(0.5)
-    desktop.screenshot("2-after-steps")
-
-    desktop.click(main, MAIN_SIZE, PRINT_SAVE)
-    output = desktop.find_window("^Output$")
-    time.sleep(0.5)
-    desktop.screenshot("3-output-window")
-
-    desktop.click(output, OUTPUT_SIZE, SAVE)
-    dialog = desktop.find_window("^Save")
-    time.sleep(0.5)
-    desktop.focus(dialog)
-    desktop.screenshot("4-save-dialog")
-    desktop.key("ctrl+a")
-    desktop.type(report_path)
-    desktop.key("Return")
-    desktop.wait_gone(dialog)
-
-    deadline = time.monotonic() + 10
-    while not os.path.exists(report_path) and time.monotonic() < deadline:
-        time.sleep(0.2)
-    desktop.screenshot("5-saved")
 
 
 def check_report(path):
@@ -108,9 +51,7 @@ def check_report(path):
            f"method lines are {lines[strategy + 1:history]}")
     expect(lines[history + 1] == "", "the line under HISTORY: is not empty")
 
-    log = lines[history + 2:]
-    while log and log[-1] == "":
-        log.pop()
+    log = history_log(lines)
     expect(len(log) == len(RESPONSES), f"{len(log)} log lines, expected {len(RESPONSES)}")
     for i, line in enumerate(log):
         step = len(RESPONSES) - i
@@ -160,7 +101,7 @@ def main():
 
         report_path = os.path.join(home, "run report.rtf")
         try:
-            run_operator(desktop, report_path)
+            run_and_save_report(desktop, RESPONSES, report_path, BEST_GUESS)
             check_report(report_path)
         except Failure as e:
             desktop.screenshot("9-failure")
