@@ -66,6 +66,28 @@ class Failure(Exception):
     pass
 
 
+def program_to_test(usage):
+    """The program named on the command line, as an absolute path. Exits
+    with `usage` (code 2) when it is not named, and as skipped when Xvfb or
+    xdotool is missing. From here on a signal stops what the test started."""
+    if len(sys.argv) != 2:
+        print(usage)
+        sys.exit(2)
+    tool = missing_tools("Xvfb", "xdotool")
+    if tool:
+        print(f"skipped: {tool} is not installed")
+        sys.exit(SKIP)
+    stop_on_signals()
+    return os.path.abspath(sys.argv[1])
+
+
+def output_tail(log_path):
+    """The end of the program's output, to follow a failure message."""
+    with open(log_path) as log:
+        tail = log.read()[-4000:]
+    return "\n--- program output ---\n" + tail if tail else ""
+
+
 def start_xvfb():
     """Starts Xvfb on a display number it picks itself; returns ':N'."""
     read_fd, write_fd = os.pipe()

@@ -19,8 +19,8 @@ import stat
 import sys
 import tempfile
 
-from desktop import (LOG_LINE, SKIP, Desktop, Failure, history_log, missing_tools, run_and_save_report,
-                     start_program, start_xvfb, stop, stop_all, stop_on_signals)
+from desktop import (LOG_LINE, Desktop, Failure, history_log, output_tail, program_to_test,
+                     run_and_save_report, start_program, start_xvfb, stop, stop_all)
 
 OWN_FILES = ("click.wav", "ding2.wav", "NewNewSplash.pct")
 FIFO_CASES = ("NewNewSplash.pct", "click.wav")
@@ -70,25 +70,14 @@ def run_case(program, desktop, home, fifo_name):
             raise Failure(f"{fifo_name} is no longer a FIFO")
     except Failure as e:
         desktop.screenshot(fifo_name + "-9-failure")
-        with open(log_path) as log:
-            tail = log.read()[-4000:]
-        raise Failure(f"with {fifo_name} a FIFO: {e}" + (f"\n--- program output ---\n{tail}" if tail else ""))
+        raise Failure(f"with {fifo_name} a FIFO: {e}{output_tail(log_path)}")
     finally:
         stop(app)
     print(f"{fifo_name} as a FIFO: window shown, {len(RESPONSES)} responses logged")
 
 
 def main():
-    if len(sys.argv) != 2:
-        print(__doc__)
-        return 2
-    program = os.path.abspath(sys.argv[1])
-    tool = missing_tools("Xvfb", "xdotool")
-    if tool:
-        print(f"skipped: {tool} is not installed")
-        return SKIP
-
-    stop_on_signals()
+    program = program_to_test(__doc__)
     homes = []
     try:
         desktop = Desktop(start_xvfb(), os.environ.get("ORVANE_E2E_SHOTS"))

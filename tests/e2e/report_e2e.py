@@ -16,8 +16,8 @@ import shutil
 import sys
 import tempfile
 
-from desktop import (LOG_LINE, SKIP, Desktop, Failure, history_log, missing_tools, run_and_save_report,
-                     start_program, start_xvfb, stop_all, stop_on_signals)
+from desktop import (LOG_LINE, Desktop, Failure, history_log, output_tail, program_to_test,
+                     run_and_save_report, start_program, start_xvfb, stop_all)
 
 BEST_GUESS = "50"
 RESPONSES = "yynynnynyynn"  # y: a response was seen, n: none
@@ -83,16 +83,7 @@ def check_report(path):
 
 
 def main():
-    if len(sys.argv) != 2:
-        print(__doc__)
-        return 2
-    program = os.path.abspath(sys.argv[1])
-    tool = missing_tools("Xvfb", "xdotool")
-    if tool:
-        print(f"skipped: {tool} is not installed")
-        return SKIP
-
-    stop_on_signals()
+    program = program_to_test(__doc__)
     home = tempfile.mkdtemp(prefix="orvane-e2e-")
     try:
         display = start_xvfb()
@@ -105,11 +96,7 @@ def main():
             check_report(report_path)
         except Failure as e:
             desktop.screenshot("9-failure")
-            print(f"FAILED: {e}")
-            with open(log_path) as log:
-                tail = log.read()[-4000:]
-            if tail:
-                print("--- program output ---\n" + tail)
+            print(f"FAILED: {e}{output_tail(log_path)}")
             return 1
         if app.poll() is not None:
             print(f"FAILED: the program ended early with exit code {app.returncode}")
