@@ -83,6 +83,12 @@ void Window3::keyPressEvent(QKeyEvent* event) {
 }
 
 void Window3::closeEvent(QCloseEvent* event) {
+  // A key is the only way out: a close request from the window system would
+  // hand the preferences window no key at all.
+  if (event->spontaneous()) {
+    event->ignore();
+    return;
+  }
   QDialog::closeEvent(event);
   if (event->isAccepted() && openWindow == this) openWindow = nullptr;
 }

@@ -21,6 +21,7 @@
 #include "mainwindow/canvas.h"
 #include "mainwindow/window1.h"
 #include "mainwindow/window_timer.h"
+#include "tests/mainwindow/design_checks.h"
 
 namespace {
 
@@ -100,7 +101,6 @@ QString textOf(QWidget* w) {
 
 TEST(MainWindowControls, EachControlAsTheDesignGivesIt) {
   Window1* w = reopen();
-  const QFont interfaceFont = QApplication::font();
   for (const ControlRow& r : kRows) {
     SCOPED_TRACE(r.name);
     auto* c = w->findChild<QWidget*>(r.name);
@@ -109,13 +109,7 @@ TEST(MainWindowControls, EachControlAsTheDesignGivesIt) {
     EXPECT_EQ(c->parentWidget(), content(w));
     EXPECT_EQ(c->geometry(), QRect(r.left, r.top, r.width, r.height));
     EXPECT_EQ(textOf(c), QString::fromUtf8(r.text));
-    const QFont f = c->font();
-    EXPECT_EQ(f.family(), r.family ? QString::fromUtf8(r.family) : interfaceFont.family());
-    if (r.size > 0) EXPECT_EQ(f.pixelSize(), r.size);
-    else EXPECT_EQ(f.pointSizeF(), interfaceFont.pointSizeF());
-    EXPECT_EQ(f.bold(), r.bold);
-    EXPECT_EQ(f.italic(), r.italic);
-    EXPECT_EQ(f.underline(), r.underline);
+    designcheck::expectFont(c->font(), r.family, r.size, r.bold, r.italic, r.underline);
     EXPECT_EQ(c->isEnabled(), r.enabled);
     EXPECT_EQ(!c->isHidden(), r.visible);
   }
@@ -133,14 +127,8 @@ TEST(MainWindowControls, CreatedInTheDesignsOrderWhichIsTheTabOrder) {
   }
   EXPECT_EQ(made, expected);
 
-  QStringList chain;
-  QWidget* first = w->PushButton1();
-  for (QWidget* c = first; chain.size() < 100; c = c->nextInFocusChain()) {
-    if (c->parentWidget() == content(w)) chain << c->objectName();
-    if (c->nextInFocusChain() == first) break;
-  }
   expected.removeAll("Timer5");
-  EXPECT_EQ(chain, expected);
+  EXPECT_EQ(designcheck::tabOrderFrom(w->PushButton1()), expected);
 }
 
 TEST(MainWindowControls, AccessorsFindEachControlByName) {

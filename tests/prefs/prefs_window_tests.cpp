@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -10,9 +11,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 #include <functional>
 #include <sys/stat.h>
 #include <string>
@@ -20,6 +23,7 @@
 #include "mainwindow/window1.h"
 #include "prefs/window2.h"
 #include "prefs/window3.h"
+#include "tests/mainwindow/design_checks.h"
 #include "tests/report/report_test_support.h"
 
 namespace {
@@ -127,6 +131,190 @@ TEST_F(PrefsWindow, StoredWindowAndControls) {
     k->show();
     k->grab().save(QDir(qEnvironmentVariable("ORVANE_GRAB_DIR")).filePath("window3.png"));
   }
+}
+
+// ---------------------------------------------------------------- stored controls
+
+// The windows as their construction leaves them, before an Open event or a
+// key has changed anything.
+class StoredWindow2 : public Window2 {
+ public:
+  StoredWindow2() : Window2(nullptr) {}
+};
+class StoredWindow3 : public Window3 {
+ public:
+  StoredWindow3() : Window3(nullptr) {}
+};
+
+struct ControlRow {
+  const char* name;
+  const char* kind;  // Qt class
+  int left, top, width, height;  // window coordinates, also inside a group box
+  const char* caption;           // text, or the value of a slider, radio button or check box
+  const char* family;            // nullptr: the interface font
+  int size;                      // pixels; 0: the interface font's size
+  bool bold;
+  bool enabled;
+  const char* parent;  // group box, or nullptr: the window
+  int tabIndex;        // within the parent
+};
+
+// The preferences window's control table, in creation order.
+const ControlRow kPrefsRows[] = {
+    {"PushButton1", "QPushButton", 246, 304, 125, 20, "Reset Defaults", "Times", 12, false, false, nullptr, 0},
+    {"Slider1", "QSlider", 29, 198, 189, 16, "0", nullptr, 0, false, false, nullptr, 1},
+    {"StaticText4", "QLabel", 29, 180, 100, 20, "Speech Volume:", "Times", 12, false, true, nullptr, 2},
+    {"GroupBox3", "QGroupBox", 278, 13, 255, 131, "SUCCESS KEY", "Times", 12, true, true, nullptr, 3},
+    {"PushButton2", "QPushButton", 289, 43, 228, 22, "Click here to select a key", "Times", 12, false, false,
+     "GroupBox3", 0},
+    {"CheckBox1", "QCheckBox", 289, 74, 228, 19, "OR use all other keys: off", "Times", 12, false, false,
+     "GroupBox3", 1},
+    {"StaticText5", "QLabel", 294, 110, 212, 20, "KEY =      y", "Times", 16, true, true, "GroupBox3", 2},
+    {"GroupBox4", "QGroupBox", 278, 161, 255, 131, "FAILURE KEY", "Times", 12, true, true, nullptr, 4},
+    {"PushButton3", "QPushButton", 289, 191, 228, 22, "Click here to select a key", "Times", 12, false, false,
+     "GroupBox4", 0},
+    {"CheckBox2", "QCheckBox", 289, 222, 228, 19, "OR use all other keys: off", "Times", 12, false, false,
+     "GroupBox4", 1},
+    {"StaticText6", "QLabel", 294, 260, 212, 20, "KEY =     n", "Times", 16, true, true, "GroupBox4", 2},
+    {"PushButton4", "QPushButton", 464, 304, 69, 20, "OK", "Times", 12, false, false, nullptr, 5},
+    {"PushButton5", "QPushButton", 383, 304, 69, 20, "Cancel", "Times", 12, false, true, nullptr, 6},
+    {"Slider2", "QSlider", 29, 238, 189, 16, "100", nullptr, 0, false, false, nullptr, 7},
+    {"StaticText7", "QLabel", 29, 220, 100, 20, "Signal Volume:", "Times", 12, false, true, nullptr, 8},
+    {"Slider3", "QSlider", 29, 276, 189, 16, "100", nullptr, 0, false, false, nullptr, 9},
+    {"StaticText8", "QLabel", 29, 258, 100, 20, "Click Volume:", "Times", 12, false, true, nullptr, 10},
+    {"GroupBox2", "QGroupBox", 20, 12, 240, 164, "Default PEST Procedure", "Times", 12, true, true, nullptr, 11},
+    {"RadioButton1", "QRadioButton", 29, 29, 226, 34, "Threshold estimation without a priori information: off",
+     "Arial", 10, true, false, "GroupBox2", 0},
+    {"RadioButton2", "QRadioButton", 29, 64, 226, 34,
+     "Threshold estimation in the range from 20% to 80% stimulator output: on", "Arial", 10, true, false,
+     "GroupBox2", 1},
+    {"RadioButton3", "QRadioButton", 29, 98, 226, 32, "Refinement of a raw threshold estimate: off", "Arial", 10,
+     true, false, "GroupBox2", 2},
+    {"RadioButton4", "QRadioButton", 29, 130, 226, 30, "Confirmation of a good threshold estimate: off", "Arial",
+     10, true, false, "GroupBox2", 3},
+};
+
+// What a row's caption column says about a control.
+QString captionOf(const QWidget* w) {
+  if (auto* slider = qobject_cast<const QSlider*>(w)) return QString::number(slider->value());
+  if (auto* box = qobject_cast<const QGroupBox*>(w)) return box->title();
+  if (auto* label = qobject_cast<const QLabel*>(w)) return label->text();
+  auto* button = qobject_cast<const QAbstractButton*>(w);
+  if (!button) return QStringLiteral("<no caption>");
+  if (!button->isCheckable()) return button->text();
+  return button->text() + (button->isChecked() ? ": on" : ": off");
+}
+
+TEST(PreferencesControls, EachControlAsTheDesignGivesIt) {
+  StoredWindow2 w;
+  QStringList made;
+  for (QWidget* c : w.findChildren<QWidget*>()) made << c->objectName();
+  EXPECT_EQ(made.size(), int(std::size(kPrefsRows)));
+  for (const ControlRow& r : kPrefsRows) {
+    SCOPED_TRACE(r.name);
+    auto* c = w.findChild<QWidget*>(r.name);
+    ASSERT_NE(c, nullptr);
+    EXPECT_STREQ(c->metaObject()->className(), r.kind);
+    QWidget* parent = r.parent ? w.findChild<QWidget*>(r.parent) : &w;
+    ASSERT_NE(parent, nullptr);
+    EXPECT_EQ(c->parentWidget(), parent);
+    EXPECT_EQ(QRect(c->mapTo(&w, QPoint(0, 0)), c->size()), QRect(r.left, r.top, r.width, r.height));
+    EXPECT_EQ(captionOf(c), QString::fromUtf8(r.caption));
+    designcheck::expectFont(c->font(), r.family, r.size, r.bold, false, false);
+    EXPECT_EQ(c->isEnabled(), r.enabled);
+    EXPECT_FALSE(c->isHidden());
+  }
+}
+
+TEST(PreferencesControls, TabOrderWithinEachParentIsTheDesignsTabIndex) {
+  StoredWindow2 w;
+  for (const char* parent : {static_cast<const char*>(nullptr), "GroupBox3", "GroupBox4", "GroupBox2"}) {
+    SCOPED_TRACE(parent ? parent : "the window");
+    QStringList expected;
+    for (int index = 0; index < int(std::size(kPrefsRows)); ++index) {
+      for (const ControlRow& r : kPrefsRows)
+        if (qstrcmp(r.parent, parent) == 0 && r.tabIndex == index) expected << r.name;
+    }
+    ASSERT_FALSE(expected.isEmpty());
+    EXPECT_EQ(designcheck::tabOrderFrom(w.findChild<QWidget*>(expected.first())), expected);
+  }
+}
+
+TEST(PreferencesControls, RadioButtonsFormOneGroupInTheirBox) {
+  StoredWindow2 w;
+  QRadioButton* buttons[] = {w.RadioButton1(), w.RadioButton2(), w.RadioButton3(), w.RadioButton4()};
+  for (QRadioButton* on : buttons) {
+    on->setChecked(true);
+    for (QRadioButton* b : buttons) EXPECT_EQ(b->isChecked(), b == on) << b->objectName().toStdString();
+  }
+  for (QSlider* s : {w.Slider1(), w.Slider2(), w.Slider3()}) {
+    EXPECT_EQ(s->orientation(), Qt::Horizontal);
+    EXPECT_EQ(s->minimum(), 0);
+    EXPECT_EQ(s->maximum(), 100);
+    EXPECT_EQ(s->singleStep(), 1);
+    EXPECT_EQ(s->pageStep(), 20);
+    EXPECT_EQ(s->tickPosition(), QSlider::NoTicks);
+    EXPECT_FALSE(s->hasTracking());
+  }
+  for (QPushButton* b : w.findChildren<QPushButton*>()) {
+    EXPECT_FALSE(b->isDefault()) << b->objectName().toStdString();
+    EXPECT_FALSE(b->autoDefault()) << b->objectName().toStdString();
+  }
+}
+
+TEST(KeyCaptureWindow, LabelAndWindowAsTheDesignGivesThem) {
+  StoredWindow3 w;
+  EXPECT_EQ(w.windowTitle(), "Select a key");
+  EXPECT_EQ(w.size(), QSize(348, 81));
+  EXPECT_EQ(w.minimumSize(), w.maximumSize());
+  EXPECT_TRUE(w.isModal());
+  EXPECT_FALSE(w.windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint));
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_LE(std::abs(w.frameGeometry().center().x() - screen.center().x()), 2);
+  EXPECT_LE(std::abs(w.frameGeometry().center().y() - screen.center().y()), 40);  // within a title bar
+
+  ASSERT_EQ(w.findChildren<QWidget*>().size(), 1);
+  QLabel* label = w.StaticText1();
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->parentWidget(), &w);
+  EXPECT_EQ(label->geometry(), QRect(20, 14, 308, 61));
+  EXPECT_EQ(label->text(), "PRESS ANY KEY TO SELECT IT");
+  designcheck::expectFont(label->font(), "Times", 24, false, false, false);
+  EXPECT_TRUE(label->alignment() & Qt::AlignHCenter);
+  EXPECT_TRUE(label->wordWrap());
+  EXPECT_EQ(label->textInteractionFlags() & Qt::TextSelectableByMouse, 0);
+  EXPECT_EQ(textColor(label), kBlack);
+  EXPECT_TRUE(label->isEnabled());
+  EXPECT_FALSE(label->isHidden());
+}
+
+// A close request from the window system arrives at the native window and
+// reaches the widget as a spontaneous close event, as here.
+bool windowSystemClose(QWidget* w) {
+  QCloseEvent request;
+  QApplication::sendEvent(w->windowHandle(), &request);
+  return request.isAccepted();
+}
+
+TEST_F(PrefsWindow, KeyCaptureRefusesTheWindowSystemsCloseAndClosesOnAKey) {
+  Window2* prefs = Window2::instance();
+  prefs->selectedkey = -5;
+  QPointer<Window3> k = Window3::instance();
+  k->show();
+  ASSERT_NE(k->windowHandle(), nullptr);
+  for (int i = 0; i < 2; ++i) EXPECT_FALSE(windowSystemClose(k));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_TRUE(k);
+  EXPECT_TRUE(k->isVisible());
+  EXPECT_EQ(Window3::instance(), k.data());
+  EXPECT_EQ(prefs->selectedkey, -5);
+  EXPECT_EQ(prefs->StaticText5()->text(), "KEY =     y");
+
+  pressKey(k, Qt::Key_Y, "y");
+  EXPECT_TRUE(!k || !k->isVisible());
+  EXPECT_EQ(prefs->selectedkey, 121);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(k.isNull());
 }
 
 TEST_F(PrefsWindow, FileReadsIntoTheControlsAndWritesBackUnchanged) {
