@@ -79,7 +79,9 @@ std::string Str(double x) {
   if (std::isinf(x)) return x > 0 ? "INF" : "-INF";
   if (x == 0) return "0";
   char buf[400];
-  if (x == std::trunc(x) && std::fabs(x) < 1e15) {
+  // A whole number shows the exact integer the double holds, however large
+  // (the largest has 309 digits), so it reads back as the same number.
+  if (x == std::trunc(x)) {
     auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, 0);
     return std::string(buf, res.ptr);
   }

@@ -68,8 +68,33 @@ TEST(Str, AtMostSevenSignificantDigitsWithoutExponent) {
   for (const Case& c : cases) EXPECT_EQ(Str(c.x), c.expected) << c.expected;
 }
 
+// A whole number gives every digit of the integer the double holds: a best
+// guess that large reaches the seed fields through Str.
+TEST(Str, WholeNumbersGiveAllTheirDigits) {
+  struct Case {
+    double x;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {999999999999999.0, "999999999999999"},
+      {1e15, "1000000000000000"},
+      {1e15 + 1, "1000000000000001"},
+      {1234567890123456789.0, "1234567890123456768"},  // the nearest double to the typed number
+      {-9007199254740993.0, "-9007199254740992"},
+      {1e15 + 0.5, "1000000000000000"},  // not whole: seven significant digits
+  };
+  for (const Case& c : cases) EXPECT_EQ(Str(c.x), c.expected) << c.expected;
+
+  const std::string largest = Str(std::numeric_limits<double>::max());
+  EXPECT_EQ(largest.size(), 309u);
+  EXPECT_EQ(largest.substr(0, 17), "17976931348623157");
+  EXPECT_EQ(largest.find_first_not_of("0123456789"), std::string::npos);
+}
+
 TEST(Str, ReadsBackThroughCDbl) {
-  for (double x : {45.3, 51.74, 0.5, 7.0, -3.25, 1234.567}) EXPECT_EQ(CDbl(Str(x)), x);
+  for (double x : {45.3, 51.74, 0.5, 7.0, -3.25, 1234.567, 1e15 + 1, 1234567890123456789.0, -1e300,
+                   std::numeric_limits<double>::max()})
+    EXPECT_EQ(CDbl(Str(x)), x) << Str(x);
 }
 
 TEST(CDbl, ReadsTheLeadingNumber) {
@@ -162,9 +187,12 @@ TEST(NumberText, IgnoresTheDesktopLocale) {
       break;
     }
   }
-  if (!comma) GTEST_SKIP() << "no locale with a decimal comma is installed";
+  // scripts/install-deps generates de_DE.UTF-8 wherever the suite runs.
+  ASSERT_NE(comma, nullptr) << "no locale with a decimal comma is installed";
+  ASSERT_EQ(*std::localeconv()->decimal_point, ',') << comma;
   EXPECT_EQ(Format(5.2, "00.00"), "05.20");
   EXPECT_EQ(Str(45.3), "45.3");
+  EXPECT_EQ(Str(1.0 / 3), "0.3333333");
   EXPECT_EQ(CDbl("45.3"), 45.3);
 }
 
