@@ -26,6 +26,9 @@ void drawGraph(QPainter& g, const orvane::StepGraphGeometry& geo) {
 
   QFont labelFont(QStringLiteral("Arial"));
   labelFont.setPixelSize(8);
+  // At 8 pixels smoothed digits come out grey and blurred; unsmoothed they
+  // are read at a glance, in the pen colour like every other mark.
+  labelFont.setStyleStrategy(QFont::NoAntialias);
   g.setFont(labelFont);
   // Dots are filled without an outline, so they stay 6 pixels across.
   const QColor ink(Qt::black);

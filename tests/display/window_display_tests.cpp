@@ -99,6 +99,28 @@ TEST_F(DisplayWindow, GraphPictureAtStepFour) {
   EXPECT_EQ(painted, p);
 }
 
+// The labels are read at a glance: their digits are drawn solid in the pen
+// colour, with no smoothed grey edges.
+TEST_F(DisplayWindow, LabelsAreSolidInThePenColour) {
+  run(10, [](int64_t k) { return 40.0 + k; });
+  w->updategraph(10);
+  const QImage& p = w->p;
+  for (int64_t i = 4; i <= 10; ++i) {
+    SCOPED_TRACE(i);
+    const int c = 12 * static_cast<int>(i - 2);
+    // Between the upper whisker's start (y 85) and the dot (from y 96).
+    int ink = 0;
+    for (int y = 86; y <= 95; ++y) {
+      for (int x = c - 6; x <= c + 6; ++x) {
+        const QRgb px = p.pixel(x, y);
+        EXPECT_TRUE(px == kBlack || px == kWhite) << x << "," << y << " is " << std::hex << px;
+        ink += px == kBlack;
+      }
+    }
+    EXPECT_GE(ink, 12);  // two digits' worth
+  }
+}
+
 TEST_F(DisplayWindow, NoGraphBeforeStepFour) {
   QImage splash(550, 387, QImage::Format_ARGB32_Premultiplied);
   splash.fill(Qt::cyan);
