@@ -16,10 +16,9 @@ void Window1::PushButton4_Action() {
   in.responseLog = EditField2()->toPlainText();
   myoutput = orvane::buildReport(in);
 
-  Window4* output = Window4::instance();
-  output->show();
-  output->raise();
-  output->activateWindow();
+  // A minimised output window comes back too: otherwise the press would
+  // seem to do nothing.
+  Window4::instance()->bringToFront();
   // The whole text is replaced: a report edited earlier is gone.
   Window4::instance()->EditField1()->setPlainText(myoutput);
 }

@@ -77,6 +77,13 @@ Window4* Window4::instance() {
   return openWindow.data();
 }
 
+void Window4::bringToFront() {
+  setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+  show();
+  raise();
+  activateWindow();
+}
+
 void Window4::Layout() {
   // An ordinary document window without a close button: only "Close" closes it.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

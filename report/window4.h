@@ -21,6 +21,9 @@ class Window4 : public QWidget {
   static Window4* instance();
   // The open output window, or nullptr; never builds one.
   static Window4* existing();
+  // Brings the window up where the operator sees it: restored when it was
+  // minimised (keeping a maximised state), raised and made active.
+  void bringToFront();
 
   void Layout();
   void CreateControls();
