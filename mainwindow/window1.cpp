@@ -1,5 +1,6 @@
 #include "mainwindow/window1.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -207,6 +208,17 @@ void Window1::keyPressEvent(QKeyEvent* event) {
     }
   }
   QMainWindow::keyPressEvent(event);
+}
+
+void Window1::closeEvent(QCloseEvent* event) {
+  // Requests from the window system arrive as spontaneous events. The
+  // program's own closes, among them the one quitting sends to every window,
+  // are not, and must go through or the quit is cancelled.
+  if (event->spontaneous()) {
+    event->ignore();
+    return;
+  }
+  QMainWindow::closeEvent(event);
 }
 
 void Window1::Event_Open() {

@@ -11,6 +11,7 @@
 
 #include "engine/procedure_state.h"
 
+class QCloseEvent;
 class QComboBox;
 class QKeyEvent;
 class QLabel;
@@ -119,6 +120,9 @@ class Window1 : public QMainWindow, public orvane::ProcedureState {
   // Key releases anywhere in the window are responses (procedure/).
   bool eventFilter(QObject* watched, QEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
+  // The window system's close request (title bar, Alt+F4) is refused: the
+  // window is left through Quit or the menu's quit item, never by accident.
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   // ---- procedure/ private state (owned by procedure/) ----

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -15,7 +14,6 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QWindow>
 #include <functional>
 #include <sys/stat.h>
 #include <string>
@@ -24,6 +22,7 @@
 #include "prefs/window2.h"
 #include "prefs/window3.h"
 #include "tests/mainwindow/design_checks.h"
+#include "tests/mainwindow/window_system.h"
 #include "tests/report/report_test_support.h"
 
 namespace {
@@ -288,21 +287,13 @@ TEST(KeyCaptureWindow, LabelAndWindowAsTheDesignGivesThem) {
   EXPECT_FALSE(label->isHidden());
 }
 
-// A close request from the window system arrives at the native window and
-// reaches the widget as a spontaneous close event, as here.
-bool windowSystemClose(QWidget* w) {
-  QCloseEvent request;
-  QApplication::sendEvent(w->windowHandle(), &request);
-  return request.isAccepted();
-}
-
 TEST_F(PrefsWindow, KeyCaptureRefusesTheWindowSystemsCloseAndClosesOnAKey) {
   Window2* prefs = Window2::instance();
   prefs->selectedkey = -5;
   QPointer<Window3> k = Window3::instance();
   k->show();
   ASSERT_NE(k->windowHandle(), nullptr);
-  for (int i = 0; i < 2; ++i) EXPECT_FALSE(windowSystemClose(k));
+  for (int i = 0; i < 2; ++i) EXPECT_FALSE(windowsystem::requestClose(k));
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   ASSERT_TRUE(k);
   EXPECT_TRUE(k->isVisible());
