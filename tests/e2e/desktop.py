@@ -1,6 +1,7 @@
 """What every end-to-end test of the real program needs: a virtual X display
-of its own, xdotool to click and type, screenshots, and clean-up of every
-process a test started."""
+of its own, a window manager where window behaviour matters, xdotool and
+wmctrl to click, type and ask for window changes, screenshots and grabbed
+pixels, and clean-up of every process a test started."""
 
 import os
 import re
@@ -108,11 +109,22 @@ class Desktop:
         self.env = dict(os.environ, DISPLAY=display)
         self.shots = shots
 
-    def xdotool(self, *args, check=True):
-        result = subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True)
+    def run(self, tool, *args, check=True, timeout=30.0):
+        """Runs an X tool on this display; its output, stripped."""
+        try:
+            result = subprocess.run([tool, *args], env=self.env, capture_output=True, text=True,
+                                    timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure(f"{tool} {' '.join(args)} did not finish in {timeout} s")
         if check and result.returncode != 0:
-            raise Failure(f"xdotool {' '.join(args)} failed: {result.stderr.strip()}")
+            raise Failure(f"{tool} {' '.join(args)} failed: {result.stderr.strip()}")
         return result.stdout.strip()
+
+    def xdotool(self, *args, check=True):
+        return self.run("xdotool", *args, check=check)
+
+    def wmctrl(self, *args, check=True):
+        return self.run("wmctrl", *args, check=check)
 
     def find_window(self, title, timeout=20.0):
         """The visible window whose title matches, waiting for it to appear."""
@@ -133,14 +145,29 @@ class Desktop:
             time.sleep(0.2)
         raise Failure(f"window {window} did not close")
 
-    def content_origin(self, window, content_size):
-        """Where the content area starts inside the X window: a menu bar
-        above the content makes the window taller than its content."""
+    def is_viewable(self, window):
+        """Whether the window is mapped and shown (not closed, not minimised)."""
+        return window in self.xdotool("search", "--onlyvisible", "--name", ".", check=False).split()
+
+    def wait_viewable(self, window, viewable=True, timeout=10.0):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if self.is_viewable(window) == viewable:
+                return
+            time.sleep(0.2)
+        raise Failure(f"window {window} did not become {'viewable' if viewable else 'hidden'}")
+
+    def size(self, window):
         out = self.xdotool("getwindowgeometry", window)
         match = re.search(r"Geometry: (\d+)x(\d+)", out)
         if not match:
             raise Failure(f"no geometry for window {window}: {out}")
-        width, height = int(match.group(1)), int(match.group(2))
+        return int(match.group(1)), int(match.group(2))
+
+    def content_origin(self, window, content_size):
+        """Where the content area starts inside the X window: a menu bar
+        above the content makes the window taller than its content."""
+        width, height = self.size(window)
         return width - content_size[0], height - content_size[1]
 
     def click(self, window, content_size, point):
@@ -151,6 +178,23 @@ class Desktop:
 
     def focus(self, window):
         self.xdotool("windowfocus", "--sync", window)
+
+    def activate(self, window):
+        """Raises and focuses the window through the window manager."""
+        self.xdotool("windowactivate", "--sync", window)
+
+    def grab(self, window, content_size):
+        """The window's content area as drawn: an Image of its pixels."""
+        try:
+            result = subprocess.run(["import", "-window", window, "-depth", "8", "ppm:-"], env=self.env,
+                                    capture_output=True, timeout=30)
+        except subprocess.TimeoutExpired:
+            raise Failure(f"grabbing window {window} took too long")
+        if result.returncode != 0:
+            raise Failure(f"cannot grab window {window}: {result.stderr.decode(errors='replace')}")
+        image = Image.from_ppm(result.stdout)
+        dx, dy = self.content_origin(window, content_size)
+        return image.crop(dx, dy, content_size[0], content_size[1])
 
     def key(self, name):
         self.xdotool("key", name)
@@ -164,6 +208,64 @@ class Desktop:
         os.makedirs(self.shots, exist_ok=True)
         subprocess.run(["import", "-window", "root", os.path.join(self.shots, name + ".png")],
                        env=self.env, check=False, capture_output=True)
+
+
+class Image:
+    """RGB pixels, row by row."""
+
+    def __init__(self, width, height, rgb):
+        self.width, self.height, self.rgb = width, height, rgb
+
+    @staticmethod
+    def from_ppm(data):
+        fields = []
+        pos = 0
+        while len(fields) < 4:  # magic, width, height, maximum value
+            while data[pos:pos + 1].isspace():
+                pos += 1
+            if data[pos:pos + 1] == b"#":
+                pos = data.index(b"\n", pos)
+                continue
+            end = pos
+            while not data[end:end + 1].isspace():
+                end += 1
+            fields.append(data[pos:end])
+            pos = end
+        if fields[0] != b"P6" or fields[3] != b"255":
+            raise Failure(f"unexpected picture format {fields}")
+        width, height = int(fields[1]), int(fields[2])
+        rgb = data[pos + 1:pos + 1 + 3 * width * height]
+        if len(rgb) != 3 * width * height:
+            raise Failure("the grabbed picture is cut short")
+        return Image(width, height, rgb)
+
+    def pixel(self, x, y):
+        i = 3 * (y * self.width + x)
+        return tuple(self.rgb[i:i + 3])
+
+    def crop(self, left, top, width, height):
+        if left < 0 or top < 0 or left + width > self.width or top + height > self.height:
+            raise Failure(f"{width}x{height}+{left}+{top} is outside the {self.width}x{self.height} picture")
+        rows = [self.rgb[3 * ((top + y) * self.width + left):3 * ((top + y) * self.width + left + width)]
+                for y in range(height)]
+        return Image(width, height, b"".join(rows))
+
+
+def start_openbox(desktop, home):
+    """Starts the openbox window manager on the desktop's display with its
+    stock configuration, and waits until it manages the screen."""
+    env = dict(desktop.env, HOME=home, XDG_CONFIG_HOME=os.path.join(home, "wm-config"))
+    proc = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+    started.append(proc)
+    deadline = time.monotonic() + 20
+    while time.monotonic() < deadline:
+        if proc.poll() is not None:
+            raise Failure(f"openbox ended at once with exit code {proc.returncode}")
+        if "openbox" in desktop.wmctrl("-m", check=False).lower():
+            return proc
+        time.sleep(0.2)
+    raise Failure("openbox did not take over the screen")
 
 
 def start_program(program, desktop, home, extra_env=None):

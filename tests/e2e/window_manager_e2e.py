@@ -1,0 +1,256 @@
+#!/usr/bin/env python3
+"""The real program under a real window manager (openbox on a virtual X
+display), asked what a window manager asks of it.
+
+First run: a run of ten steps; the step graph's labels are checked pixel by
+pixel; the main window is asked to close (wmctrl, then Alt+F4), to maximise
+and to minimise, and must keep its place, its size and its log; then the
+output window is minimised and "Print/Save" must bring it back; "Quit" must
+end the program with 0.
+Second run: with the output window open and a close request refused, the
+menu's quit key Ctrl+Q must end the program with 0.
+
+Usage: window_manager_e2e.py PATH/TO/orvane
+Exit codes: 0 passed, 1 failed, 77 skipped (a tool is missing here).
+Set ORVANE_E2E_SHOTS to a folder to keep screenshots.
+"""
+
+import os
+import shutil
+import sys
+import tempfile
+import time
+
+from desktop import (SKIP, Desktop, Failure, missing_tools, start_openbox, start_program, start_xvfb,
+                     stop_all, stop_on_signals)
+
+MAIN_TITLE = "^Adaptive PEST Procedure"
+OUTPUT_TITLE = "^Output$"
+MAIN_SIZE = (833, 612)
+OUTPUT_SIZE = (640, 480)
+
+# Control centres, in content coordinates of their windows.
+NO_PRIOR = (417 + 40, 84 + 10)
+START = (445 + 59, 198 + 24)
+PRINT_SAVE = (664 + 40, 207 + 10)
+QUIT = (662 + 41, 239 + 10)
+
+# Places in the main window's content area.
+CANVAS = (15, 13, 378, 198)
+LOG = (15, 243, 378, 260)
+
+RESPONSES = "ynynnyynyn"  # ten steps: the graph has columns for steps 4 to 10
+
+WHITE, BLACK = (255, 255, 255), (0, 0, 0)
+GUIDE_COLOURS = {(255, 0, 0), (255, 220, 56), (0, 255, 0)}
+
+
+def region(image, box):
+    return image.crop(*box)
+
+
+def exit_code(proc, timeout=15.0):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if proc.poll() is not None:
+            return proc.returncode
+        time.sleep(0.1)
+    raise Failure("the program did not end")
+
+
+def step(desktop, main, key):
+    """Releases a response key and waits until its line is in the log."""
+    before = region(desktop.grab(main, MAIN_SIZE), LOG).rgb
+    desktop.key(key)
+    deadline = time.monotonic() + 10
+    while region(desktop.grab(main, MAIN_SIZE), LOG).rgb == before:
+        if time.monotonic() > deadline:
+            raise Failure(f"the key {key} added no line to the log")
+        time.sleep(0.1)
+    time.sleep(0.6)  # each release is followed by a short hold
+
+
+def settled(grab, check, timeout=10.0):
+    """The first grab that passes `check` and stays the same on a second look;
+    past the timeout, the last grab goes through `check` to say what is wrong."""
+    deadline = time.monotonic() + timeout
+    while True:
+        image = grab()
+        try:
+            check(image)
+            if grab().rgb == image.rgb:
+                return image
+        except Failure:
+            if time.monotonic() > deadline:
+                raise
+        if time.monotonic() > deadline:
+            raise Failure("the window did not settle")
+        time.sleep(0.2)
+
+
+def check_graph_labels(main_area):
+    """The rounded estimates above the dots: solid pen colour, no grey."""
+    canvas = region(main_area, CANVAS)
+    problems = []
+    for step in range(4, len(RESPONSES) + 1):
+        column = 12 * (step - 2)
+        ink = 0
+        # Between the start of the upper whisker (y 85) and the dot (from y 96).
+        for y in range(86, 96):
+            for x in range(column - 6, column + 7):
+                colour = canvas.pixel(x, y)
+                if colour == BLACK:
+                    ink += 1
+                elif colour != WHITE and colour not in GUIDE_COLOURS:
+                    problems.append(f"step {step}: pixel ({x}, {y}) is #{bytes(colour).hex()}")
+        if ink < 12:
+            problems.append(f"step {step}: only {ink} black pixels where its label stands")
+    if problems:
+        raise Failure("graph labels are not solid in the pen colour:\n  " + "\n  ".join(problems[:20]))
+
+
+def expect_unchanged(desktop, main, proc, before, what):
+    """The program runs on and shows the same log and graph as before."""
+    if proc.poll() is not None:
+        raise Failure(f"after {what} the program ended with exit code {proc.returncode}")
+    desktop.wait_viewable(main)
+    # A window shown again is drawn anew a moment after it is mapped.
+    deadline = time.monotonic() + 10
+    while True:
+        after = desktop.grab(main, MAIN_SIZE)
+        changed = [name for name, box in (("log", LOG), ("graph", CANVAS))
+                   if region(after, box).rgb != region(before, box).rgb]
+        if not changed:
+            return
+        if time.monotonic() > deadline:
+            raise Failure(f"after {what} the {' and the '.join(changed)} is no longer the same")
+        time.sleep(0.2)
+
+
+def first_run(desktop, program, home):
+    proc, log = start_program(program, desktop, home)
+    try:
+        main = desktop.find_window(MAIN_TITLE)
+        # The response keys become y and n a second after the window opens.
+        time.sleep(2.0)
+        desktop.activate(main)
+        desktop.click(main, MAIN_SIZE, NO_PRIOR)
+        desktop.click(main, MAIN_SIZE, START)
+        for response in RESPONSES:
+            step(desktop, main, response)
+        before = settled(lambda: desktop.grab(main, MAIN_SIZE), check_graph_labels)
+        desktop.screenshot("wm-1-ten-steps")
+
+        size = desktop.size(main)
+        main_hex = hex(int(main))
+        desktop.wmctrl("-i", "-c", main_hex)
+        time.sleep(1.5)
+        expect_unchanged(desktop, main, proc, before, "a close request (wmctrl -c)")
+        desktop.activate(main)
+        desktop.key("alt+F4")
+        time.sleep(1.5)
+        expect_unchanged(desktop, main, proc, before, "Alt+F4")
+
+        desktop.wmctrl("-i", "-r", main_hex, "-b", "add,maximized_vert,maximized_horz")
+        time.sleep(1.0)
+        if desktop.size(main) != size:
+            raise Failure(f"the main window was resized from {size} to {desktop.size(main)}")
+        expect_unchanged(desktop, main, proc, before, "a request to maximise")
+
+        desktop.xdotool("windowminimize", main)
+        desktop.wait_viewable(main, viewable=False)
+        desktop.activate(main)
+        expect_unchanged(desktop, main, proc, before, "minimising and restoring")
+        desktop.screenshot("wm-2-after-requests")
+
+        # The run goes on: one more step adds a line to the log.
+        step(desktop, main, "y")
+
+        desktop.click(main, MAIN_SIZE, PRINT_SAVE)
+        output = desktop.find_window(OUTPUT_TITLE)
+        desktop.wait_viewable(output)
+        desktop.xdotool("windowminimize", output)
+        desktop.wait_viewable(output, viewable=False)
+        time.sleep(0.5)  # the window manager animates the change
+        desktop.screenshot("wm-3-output-minimised")
+        desktop.activate(main)
+        desktop.click(main, MAIN_SIZE, PRINT_SAVE)
+        desktop.wait_viewable(output)
+        deadline = time.monotonic() + 10
+        while desktop.xdotool("getactivewindow", check=False) != output:
+            if time.monotonic() > deadline:
+                raise Failure("the output window came back but is not the active window")
+            time.sleep(0.2)
+        time.sleep(0.5)
+        desktop.screenshot("wm-4-output-back")
+
+        desktop.activate(main)
+        desktop.click(main, MAIN_SIZE, QUIT)
+        code = exit_code(proc)
+        if code != 0:
+            raise Failure(f"Quit ended the program with exit code {code}")
+    except Failure:
+        desktop.screenshot("wm-9-failure")
+        show_log(log)
+        raise
+
+
+def second_run(desktop, program, home):
+    proc, log = start_program(program, desktop, home)
+    try:
+        main = desktop.find_window(MAIN_TITLE)
+        desktop.activate(main)
+        desktop.click(main, MAIN_SIZE, PRINT_SAVE)
+        desktop.wait_viewable(desktop.find_window(OUTPUT_TITLE))
+        desktop.wmctrl("-i", "-c", hex(int(main)))
+        time.sleep(1.5)
+        if proc.poll() is not None or not desktop.is_viewable(main):
+            raise Failure("a close request with the output window open ended the main window")
+        desktop.activate(main)
+        desktop.key("ctrl+q")
+        code = exit_code(proc)
+        if code != 0:
+            raise Failure(f"Ctrl+Q ended the program with exit code {code}")
+    except Failure:
+        desktop.screenshot("wm-9-failure-ctrl-q")
+        show_log(log)
+        raise
+
+
+def show_log(path):
+    with open(path) as log:
+        tail = log.read()[-4000:]
+    if tail:
+        print("--- program output ---\n" + tail)
+
+
+def main():
+    if len(sys.argv) != 2:
+        print(__doc__)
+        return 2
+    program = os.path.abspath(sys.argv[1])
+    tool = missing_tools("Xvfb", "xdotool", "openbox", "wmctrl", "import")
+    if tool:
+        print(f"skipped: {tool} is not installed")
+        return SKIP
+
+    stop_on_signals()
+    home = tempfile.mkdtemp(prefix="orvane-wm-e2e-")
+    try:
+        display = start_xvfb()
+        desktop = Desktop(display, os.environ.get("ORVANE_E2E_SHOTS"))
+        start_openbox(desktop, home)
+        first_run(desktop, program, home)
+        second_run(desktop, program, home)
+        print("passed")
+        return 0
+    except Failure as e:
+        print(f"FAILED: {e}")
+        return 1
+    finally:
+        stop_all()
+        shutil.rmtree(home, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
