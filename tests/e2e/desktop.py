@@ -15,6 +15,7 @@ SKIP = 77  # the exit code ctest reads as "skipped"
 
 MAIN_TITLE = "^Adaptive PEST Procedure"
 MAIN_SIZE = (833, 612)
+OUTPUT_TITLE = "^Output$"
 OUTPUT_SIZE = (640, 480)
 
 # Control centres, in content coordinates of their windows.
@@ -255,13 +256,15 @@ def start_openbox(desktop, home):
     """Starts the openbox window manager on the desktop's display with its
     stock configuration, and waits until it manages the screen."""
     env = dict(desktop.env, HOME=home, XDG_CONFIG_HOME=os.path.join(home, "wm-config"))
-    proc = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL)
+    log_path = os.path.join(home, "openbox.log")
+    with open(log_path, "w") as log:
+        proc = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=log, stderr=log)
     started.append(proc)
     deadline = time.monotonic() + 20
     while time.monotonic() < deadline:
         if proc.poll() is not None:
-            raise Failure(f"openbox ended at once with exit code {proc.returncode}")
+            with open(log_path) as log:
+                raise Failure(f"openbox ended at once with exit code {proc.returncode}: {log.read().strip()}")
         if "openbox" in desktop.wmctrl("-m", check=False).lower():
             return proc
         time.sleep(0.2)
@@ -312,7 +315,7 @@ def run_and_save_report(desktop, responses, report_path, best_guess="50", shot_p
     desktop.screenshot(shot_prefix + "2-after-steps")
 
     desktop.click(main, MAIN_SIZE, PRINT_SAVE)
-    output = desktop.find_window("^Output$")
+    output = desktop.find_window(OUTPUT_TITLE)
     time.sleep(0.5)
     desktop.screenshot(shot_prefix + "3-output-window")
 

@@ -21,18 +21,12 @@ import sys
 import tempfile
 import time
 
-from desktop import (SKIP, Desktop, Failure, missing_tools, start_openbox, start_program, start_xvfb,
-                     stop_all, stop_on_signals)
+from desktop import (MAIN_SIZE, MAIN_TITLE, OUTPUT_TITLE, PRINT_SAVE, SKIP, START, Desktop, Failure,
+                     missing_tools, output_tail, program_to_test, start_openbox, start_program,
+                     start_xvfb, stop_all)
 
-MAIN_TITLE = "^Adaptive PEST Procedure"
-OUTPUT_TITLE = "^Output$"
-MAIN_SIZE = (833, 612)
-OUTPUT_SIZE = (640, 480)
-
-# Control centres, in content coordinates of their windows.
+# Control centres, in content coordinates of the main window.
 NO_PRIOR = (417 + 40, 84 + 10)
-START = (445 + 59, 198 + 24)
-PRINT_SAVE = (664 + 40, 207 + 10)
 QUIT = (662 + 41, 239 + 10)
 
 # Places in the main window's content area.
@@ -49,13 +43,25 @@ def region(image, box):
     return image.crop(*box)
 
 
-def exit_code(proc, timeout=15.0):
+def expect_exit_zero(proc, how, timeout=15.0):
     deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        if proc.poll() is not None:
-            return proc.returncode
+    while proc.poll() is None:
+        if time.monotonic() > deadline:
+            raise Failure(f"{how} did not end the program")
         time.sleep(0.1)
-    raise Failure("the program did not end")
+    if proc.returncode != 0:
+        raise Failure(f"{how} ended the program with exit code {proc.returncode}")
+
+
+def run_program(desktop, program, home, name, operate):
+    """Starts the program and lets `operate(proc)` drive it; a failure
+    leaves a screenshot and tells the program's output."""
+    proc, log = start_program(program, desktop, home)
+    try:
+        operate(proc)
+    except Failure as e:
+        desktop.screenshot(f"wm-9-failure-{name}")
+        raise Failure(f"{e}{output_tail(log)}") from None
 
 
 def step(desktop, main, key):
@@ -127,121 +133,94 @@ def expect_unchanged(desktop, main, proc, before, what):
         time.sleep(0.2)
 
 
-def first_run(desktop, program, home):
-    proc, log = start_program(program, desktop, home)
-    try:
-        main = desktop.find_window(MAIN_TITLE)
-        # The response keys become y and n a second after the window opens.
-        time.sleep(2.0)
-        desktop.activate(main)
-        desktop.click(main, MAIN_SIZE, NO_PRIOR)
-        desktop.click(main, MAIN_SIZE, START)
-        for response in RESPONSES:
-            step(desktop, main, response)
-        before = settled(lambda: desktop.grab(main, MAIN_SIZE), check_graph_labels)
-        desktop.screenshot("wm-1-ten-steps")
+def first_run(desktop, proc):
+    main = desktop.find_window(MAIN_TITLE)
+    # The response keys become y and n a second after the window opens.
+    time.sleep(2.0)
+    desktop.activate(main)
+    desktop.click(main, MAIN_SIZE, NO_PRIOR)
+    desktop.click(main, MAIN_SIZE, START)
+    for response in RESPONSES:
+        step(desktop, main, response)
+    before = settled(lambda: desktop.grab(main, MAIN_SIZE), check_graph_labels)
+    desktop.screenshot("wm-1-ten-steps")
 
-        size = desktop.size(main)
-        main_hex = hex(int(main))
-        desktop.wmctrl("-i", "-c", main_hex)
-        time.sleep(1.5)
-        expect_unchanged(desktop, main, proc, before, "a close request (wmctrl -c)")
-        desktop.activate(main)
-        desktop.key("alt+F4")
-        time.sleep(1.5)
-        expect_unchanged(desktop, main, proc, before, "Alt+F4")
+    size = desktop.size(main)
+    main_hex = hex(int(main))
+    desktop.wmctrl("-i", "-c", main_hex)
+    time.sleep(1.5)
+    expect_unchanged(desktop, main, proc, before, "a close request (wmctrl -c)")
+    desktop.activate(main)
+    desktop.key("alt+F4")
+    time.sleep(1.5)
+    expect_unchanged(desktop, main, proc, before, "Alt+F4")
 
-        desktop.wmctrl("-i", "-r", main_hex, "-b", "add,maximized_vert,maximized_horz")
-        time.sleep(1.0)
-        if desktop.size(main) != size:
-            raise Failure(f"the main window was resized from {size} to {desktop.size(main)}")
-        expect_unchanged(desktop, main, proc, before, "a request to maximise")
+    desktop.wmctrl("-i", "-r", main_hex, "-b", "add,maximized_vert,maximized_horz")
+    time.sleep(1.0)
+    if desktop.size(main) != size:
+        raise Failure(f"the main window was resized from {size} to {desktop.size(main)}")
+    expect_unchanged(desktop, main, proc, before, "a request to maximise")
 
-        desktop.xdotool("windowminimize", main)
-        desktop.wait_viewable(main, viewable=False)
-        desktop.activate(main)
-        expect_unchanged(desktop, main, proc, before, "minimising and restoring")
-        desktop.screenshot("wm-2-after-requests")
+    desktop.xdotool("windowminimize", main)
+    desktop.wait_viewable(main, viewable=False)
+    desktop.activate(main)
+    expect_unchanged(desktop, main, proc, before, "minimising and restoring")
+    desktop.screenshot("wm-2-after-requests")
 
-        # The run goes on: one more step adds a line to the log.
-        step(desktop, main, "y")
+    # The run goes on: one more step adds a line to the log.
+    step(desktop, main, "y")
 
-        desktop.click(main, MAIN_SIZE, PRINT_SAVE)
-        output = desktop.find_window(OUTPUT_TITLE)
-        desktop.wait_viewable(output)
-        desktop.xdotool("windowminimize", output)
-        desktop.wait_viewable(output, viewable=False)
-        time.sleep(0.5)  # the window manager animates the change
-        desktop.screenshot("wm-3-output-minimised")
-        desktop.activate(main)
-        desktop.click(main, MAIN_SIZE, PRINT_SAVE)
-        desktop.wait_viewable(output)
-        deadline = time.monotonic() + 10
-        while desktop.xdotool("getactivewindow", check=False) != output:
-            if time.monotonic() > deadline:
-                raise Failure("the output window came back but is not the active window")
-            time.sleep(0.2)
-        time.sleep(0.5)
-        desktop.screenshot("wm-4-output-back")
+    desktop.click(main, MAIN_SIZE, PRINT_SAVE)
+    output = desktop.find_window(OUTPUT_TITLE)
+    desktop.wait_viewable(output)
+    desktop.xdotool("windowminimize", output)
+    desktop.wait_viewable(output, viewable=False)
+    time.sleep(0.5)  # the window manager animates the change
+    desktop.screenshot("wm-3-output-minimised")
+    desktop.activate(main)
+    desktop.click(main, MAIN_SIZE, PRINT_SAVE)
+    desktop.wait_viewable(output)
+    deadline = time.monotonic() + 10
+    while desktop.xdotool("getactivewindow", check=False) != output:
+        if time.monotonic() > deadline:
+            raise Failure("the output window came back but is not the active window")
+        time.sleep(0.2)
+    time.sleep(0.5)
+    desktop.screenshot("wm-4-output-back")
 
-        desktop.activate(main)
-        desktop.click(main, MAIN_SIZE, QUIT)
-        code = exit_code(proc)
-        if code != 0:
-            raise Failure(f"Quit ended the program with exit code {code}")
-    except Failure:
-        desktop.screenshot("wm-9-failure")
-        show_log(log)
-        raise
+    desktop.activate(main)
+    desktop.click(main, MAIN_SIZE, QUIT)
+    expect_exit_zero(proc, "Quit")
 
 
-def second_run(desktop, program, home):
-    proc, log = start_program(program, desktop, home)
-    try:
-        main = desktop.find_window(MAIN_TITLE)
-        desktop.activate(main)
-        desktop.click(main, MAIN_SIZE, PRINT_SAVE)
-        desktop.wait_viewable(desktop.find_window(OUTPUT_TITLE))
-        desktop.wmctrl("-i", "-c", hex(int(main)))
-        time.sleep(1.5)
-        if proc.poll() is not None or not desktop.is_viewable(main):
-            raise Failure("a close request with the output window open ended the main window")
-        desktop.activate(main)
-        desktop.key("ctrl+q")
-        code = exit_code(proc)
-        if code != 0:
-            raise Failure(f"Ctrl+Q ended the program with exit code {code}")
-    except Failure:
-        desktop.screenshot("wm-9-failure-ctrl-q")
-        show_log(log)
-        raise
-
-
-def show_log(path):
-    with open(path) as log:
-        tail = log.read()[-4000:]
-    if tail:
-        print("--- program output ---\n" + tail)
+def second_run(desktop, proc):
+    main = desktop.find_window(MAIN_TITLE)
+    desktop.activate(main)
+    desktop.click(main, MAIN_SIZE, PRINT_SAVE)
+    desktop.wait_viewable(desktop.find_window(OUTPUT_TITLE))
+    desktop.wmctrl("-i", "-c", hex(int(main)))
+    time.sleep(1.5)
+    if proc.poll() is not None or not desktop.is_viewable(main):
+        raise Failure("a close request with the output window open ended the main window")
+    desktop.activate(main)
+    desktop.key("ctrl+q")
+    expect_exit_zero(proc, "Ctrl+Q")
 
 
 def main():
-    if len(sys.argv) != 2:
-        print(__doc__)
-        return 2
-    program = os.path.abspath(sys.argv[1])
-    tool = missing_tools("Xvfb", "xdotool", "openbox", "wmctrl", "import")
+    program = program_to_test(__doc__)
+    tool = missing_tools("openbox", "wmctrl", "import")
     if tool:
         print(f"skipped: {tool} is not installed")
         return SKIP
 
-    stop_on_signals()
     home = tempfile.mkdtemp(prefix="orvane-wm-e2e-")
     try:
         display = start_xvfb()
         desktop = Desktop(display, os.environ.get("ORVANE_E2E_SHOTS"))
         start_openbox(desktop, home)
-        first_run(desktop, program, home)
-        second_run(desktop, program, home)
+        run_program(desktop, program, home, "quit", lambda proc: first_run(desktop, proc))
+        run_program(desktop, program, home, "ctrl-q", lambda proc: second_run(desktop, proc))
         print("passed")
         return 0
     except Failure as e:
