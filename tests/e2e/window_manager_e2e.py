@@ -3,10 +3,10 @@
 display), asked what a window manager asks of it.
 
 First run: a run of ten steps; the step graph's labels are checked pixel by
-pixel; the main window is asked to close (wmctrl, then Alt+F4), to maximise
-and to minimise, and must keep its place, its size and its log; then the
-output window is minimised and "Print/Save" must bring it back; "Quit" must
-end the program with 0.
+pixel; the main window is asked to close (wmctrl, then Alt+F4), to maximise,
+to resize and to minimise, and must keep its size, its log and its graph;
+then the output window is minimised and "Print/Save" must bring it back;
+"Quit" must end the program with 0.
 Second run: with the output window open and a close request refused, the
 menu's quit key Ctrl+Q must end the program with 0.
 
@@ -155,11 +155,15 @@ def first_run(desktop, proc):
     time.sleep(1.5)
     expect_unchanged(desktop, main, proc, before, "Alt+F4")
 
-    desktop.wmctrl("-i", "-r", main_hex, "-b", "add,maximized_vert,maximized_horz")
-    time.sleep(1.0)
-    if desktop.size(main) != size:
-        raise Failure(f"the main window was resized from {size} to {desktop.size(main)}")
-    expect_unchanged(desktop, main, proc, before, "a request to maximise")
+    requests = (("maximise", ("wmctrl", "-i", "-r", main_hex, "-b", "add,maximized_vert,maximized_horz")),
+                ("resize", ("xdotool", "windowsize", main, "1000", "800")))
+    for what, request in requests:
+        desktop.run(*request)
+        time.sleep(1.0)
+        if desktop.size(main) != size:
+            raise Failure(f"a request to {what} changed the main window's size from {size} "
+                          f"to {desktop.size(main)}")
+        expect_unchanged(desktop, main, proc, before, f"a request to {what}")
 
     desktop.xdotool("windowminimize", main)
     desktop.wait_viewable(main, viewable=False)
