@@ -246,7 +246,8 @@ class Image:
 
     def crop(self, left, top, width, height):
         if left < 0 or top < 0 or left + width > self.width or top + height > self.height:
-            raise Failure(f"{width}x{height}+{left}+{top} is outside the {self.width}x{self.height} picture")
+            raise Failure(f"{width}x{height}+{left}+{top} is outside the "
+                          f"{self.width}x{self.height} picture")
         rows = [self.rgb[3 * ((top + y) * self.width + left):3 * ((top + y) * self.width + left + width)]
                 for y in range(height)]
         return Image(width, height, b"".join(rows))
@@ -264,7 +265,8 @@ def start_openbox(desktop, home):
     while time.monotonic() < deadline:
         if proc.poll() is not None:
             with open(log_path) as log:
-                raise Failure(f"openbox ended at once with exit code {proc.returncode}: {log.read().strip()}")
+                raise Failure(f"openbox ended at once with exit code {proc.returncode}: "
+                              f"{log.read().strip()}")
         if "openbox" in desktop.wmctrl("-m", check=False).lower():
             return proc
         time.sleep(0.2)

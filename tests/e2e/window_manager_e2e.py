@@ -155,7 +155,8 @@ def first_run(desktop, proc):
     time.sleep(1.5)
     expect_unchanged(desktop, main, proc, before, "Alt+F4")
 
-    requests = (("maximise", ("wmctrl", "-i", "-r", main_hex, "-b", "add,maximized_vert,maximized_horz")),
+    maximise = ("wmctrl", "-i", "-r", main_hex, "-b", "add,maximized_vert,maximized_horz")
+    requests = (("maximise", maximise),
                 ("resize", ("xdotool", "windowsize", main, "1000", "800")))
     for what, request in requests:
         desktop.run(*request)
