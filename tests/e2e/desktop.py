@@ -184,15 +184,22 @@ class Desktop:
         """Raises and focuses the window through the window manager."""
         self.xdotool("windowactivate", "--sync", window)
 
-    def grab(self, window, content_size):
-        """The window's content area as drawn: an Image of its pixels."""
-        try:
-            result = subprocess.run(["import", "-window", window, "-depth", "8", "ppm:-"], env=self.env,
-                                    capture_output=True, timeout=30)
-        except subprocess.TimeoutExpired:
-            raise Failure(f"grabbing window {window} took too long")
-        if result.returncode != 0:
-            raise Failure(f"cannot grab window {window}: {result.stderr.decode(errors='replace')}")
+    def grab(self, window, content_size, timeout=10.0):
+        """The window's content area as drawn: an Image of its pixels. X
+        refuses to read a window that is not wholly on screen, as while the
+        window manager animates it back from being minimised: try again."""
+        deadline = time.monotonic() + timeout
+        while True:
+            try:
+                result = subprocess.run(["import", "-window", window, "-depth", "8", "ppm:-"],
+                                        env=self.env, capture_output=True, timeout=30)
+            except subprocess.TimeoutExpired:
+                raise Failure(f"grabbing window {window} took too long")
+            if result.returncode == 0:
+                break
+            if time.monotonic() > deadline:
+                raise Failure(f"cannot grab window {window}: {result.stderr.decode(errors='replace')}")
+            time.sleep(0.2)
         image = Image.from_ppm(result.stdout)
         dx, dy = self.content_origin(window, content_size)
         return image.crop(dx, dy, content_size[0], content_size[1])
