@@ -1,17 +1,13 @@
 #include "app/external_files.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
-#include <QSoundEffect>
 #include <QStringList>
-#include <QUrl>
-#include <QtEndian>
-#include <cstring>
 
 #include "app/regular_file.h"
+#include "app/sound_player.h"
 
 #ifndef ORVANE_DATA_DIR
 #define ORVANE_DATA_DIR "/usr/local/share/orvane"
@@ -19,118 +15,58 @@
 
 // ---------------------------------------------------------------- Sound
 
-Sound::Sound(const QString& path) : path_(path) {
-  // The effect starts decoding at once, so the file is read at the first use only.
-  if (QCoreApplication::instance()) {
-    effect_ = std::make_unique<QSoundEffect>();
-    effect_->setSource(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
-  }
-}
-
-Sound::~Sound() = default;
-
-void Sound::setVolume(int volume) {
-  volume_ = qBound(0, volume, 100);
-  if (effect_) effect_->setVolume(float(volume_ / 100.0));
-}
-
-void Sound::Play() {
-  ++plays_;
-  if (effect_) effect_->play();
-}
-
 namespace {
 
 // Far beyond any short sound; a larger file is not one of ours.
 constexpr qint64 kMaxSoundBytes = 64 << 20;
 
-quint32 le32(const char* p) { return qFromLittleEndian<quint32>(p); }
-quint16 le16(const char* p) { return qFromLittleEndian<quint16>(p); }
+std::optional<Pcm> readWav(const QString& path) {
+  const std::optional<QByteArray> bytes = readRegularFile(path, kMaxSoundBytes);
+  return bytes ? decodeWav(*bytes) : std::nullopt;
+}
 
 }  // namespace
 
-bool Sound::isPlayableWav(const QString& path) {
-  const std::optional<QByteArray> bytes = readRegularFile(path, kMaxSoundBytes);
-  if (!bytes) return false;
-  QBuffer f;
-  f.setData(*bytes);
-  f.open(QIODevice::ReadOnly);
-  char riff[12];
-  if (f.read(riff, 12) != 12 || memcmp(riff, "RIFF", 4) != 0 || memcmp(riff + 8, "WAVE", 4) != 0)
-    return false;
-  quint16 blockAlign = 0;
-  bool haveFormat = false;
-  // Walk the chunks: a PCM "fmt " chunk must come before a "data" chunk
-  // that holds at least one whole sample frame and is all there.
-  char head[8];
-  while (f.read(head, 8) == 8) {
-    const quint32 size = le32(head + 4);
-    const qint64 body = f.pos();
-    if (memcmp(head, "fmt ", 4) == 0) {
-      if (size < 16) return false;
-      char fmt[16];
-      if (f.read(fmt, 16) != 16) return false;
-      const quint16 format = le16(fmt);
-      const quint16 channels = le16(fmt + 2);
-      const quint32 rate = le32(fmt + 4);
-      blockAlign = le16(fmt + 12);
-      const quint16 bits = le16(fmt + 14);
-      const bool pcm = format == 1 || format == 0xFFFE;
-      const bool bitsOk = bits == 8 || bits == 16 || bits == 24 || bits == 32;
-      if (!pcm || channels == 0 || channels > 8 || rate == 0 || !bitsOk ||
-          blockAlign != channels * (bits / 8))
-        return false;
-      haveFormat = true;
-    } else if (memcmp(head, "data", 4) == 0) {
-      return haveFormat && size >= blockAlign && f.size() - body >= qint64(size);
-    }
-    if (!f.seek(body + size + (size & 1))) return false;  // chunks are padded to even sizes
-  }
-  return false;
+Sound::Sound(const QString& path, std::shared_ptr<const Pcm> pcm) : path_(path), pcm_(std::move(pcm)) {}
+
+Sound::~Sound() = default;
+
+std::unique_ptr<Sound> Sound::load(const QString& path) {
+  std::optional<Pcm> pcm = readWav(path);
+  if (!pcm) return nullptr;
+  return std::unique_ptr<Sound>(new Sound(path, std::make_shared<const Pcm>(std::move(*pcm))));
 }
+
+void Sound::setVolume(int volume) { volume_ = qBound(0, volume, 100); }
+
+void Sound::Play() {
+  ++plays_;
+  playSound(pcm_, volume_);
+}
+
+bool Sound::isPlayableWav(const QString& path) { return readWav(path).has_value(); }
 
 // ---------------------------------------------------------------- accessors
 
 namespace {
 
-// The held sounds are deliberately not destroyed with the program's statics:
-// an audio object torn down after the application object's end (or during
-// exit() while it still runs) can block forever. They go with the application
-// object instead, through a post routine.
+// A sound is plain decoded data (the audio objects live on the audio
+// thread), so it is held like any other value.
 struct SoundSlot {
   bool loaded = false;
-  Sound* sound = nullptr;
+  std::unique_ptr<Sound> sound;
 };
 
 SoundSlot clickSlot;
 SoundSlot ding2Slot;
 std::unique_ptr<QImage> splash;
 QString testFolder;
-bool cleanupRegistered = false;
-
-void clear(SoundSlot& slot) {
-  delete slot.sound;
-  slot = SoundSlot();
-}
-
-void releaseSounds() {
-  clear(clickSlot);
-  clear(ding2Slot);
-  cleanupRegistered = false;
-}
 
 Sound* loadOnce(SoundSlot& slot, const QString& bareName) {
-  if (slot.loaded) return slot.sound;
+  if (slot.loaded) return slot.sound.get();
   slot.loaded = true;
-  const QString path = externalFilePath(bareName);
-  if (Sound::isPlayableWav(path)) {
-    slot.sound = new Sound(path);
-    if (!cleanupRegistered && QCoreApplication::instance()) {
-      qAddPostRoutine(releaseSounds);
-      cleanupRegistered = true;
-    }
-  }
-  return slot.sound;
+  slot.sound = Sound::load(externalFilePath(bareName));
+  return slot.sound.get();
 }
 
 }  // namespace
@@ -172,7 +108,7 @@ const QImage* NewNewSplash() {
 void setExternalFilesFolderForTesting(const QString& folder) { testFolder = folder; }
 
 void resetExternalFilesForTesting() {
-  clear(clickSlot);
-  clear(ding2Slot);
+  clickSlot = SoundSlot();
+  ding2Slot = SoundSlot();
   splash.reset();
 }

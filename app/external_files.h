@@ -7,12 +7,12 @@
 #include <memory>
 
 class QImage;
-class QSoundEffect;
+struct Pcm;
 
 class Sound {
  public:
-  // `path` must name a file that isPlayableWav() accepts.
-  explicit Sound(const QString& path);
+  // The sound of a file that isPlayableWav() accepts, else nullptr.
+  static std::unique_ptr<Sound> load(const QString& path);
   ~Sound();
   Sound(const Sound&) = delete;
   Sound& operator=(const Sound&) = delete;
@@ -20,7 +20,8 @@ class Sound {
   // Volume 0..100 (clamped); played at volume / 100.
   void setVolume(int volume);
   int volume() const { return volume_; }
-  // Plays the sound once; silent where there is no audio device.
+  // Plays the sound once, off the GUI thread: returns at once, and is silent
+  // where there is no audio server.
   void Play();
 
   QString path() const { return path_; }
@@ -32,8 +33,10 @@ class Sound {
   static bool isPlayableWav(const QString& path);
 
  private:
+  Sound(const QString& path, std::shared_ptr<const Pcm> pcm);
+
   QString path_;
-  std::unique_ptr<QSoundEffect> effect_;
+  std::shared_ptr<const Pcm> pcm_;
   int volume_ = 100;
   int plays_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "procedure/key_up_hold.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QThread>
 
@@ -17,13 +18,22 @@ bool KeyUpHold::blocked() const {
 }
 
 void KeyUpHold::release(const QString& key) {
-  if (handling_ || timer_.isActive() || !queue_.empty() || QApplication::activeModalWidget()) {
+  if (handling_ || timer_.isActive() || !queue_.empty() || blocked()) {
     queue_.push_back(key);
-    if (!timer_.isActive() && !handling_) timer_.start(kRetryMs);
+    if (!timer_.isActive() && !handling_) holdEnded();
     return;
   }
   homeLoopLevel_ = QThread::currentThread()->loopLevel();
   handle(key);
+}
+
+void KeyUpHold::takeWaiting() {
+  if (handling_ || blocked()) return;
+  while (!queue_.empty()) {
+    const QString key = queue_.front();
+    queue_.pop_front();
+    handle(key);
+  }
 }
 
 void KeyUpHold::handle(const QString& key) {
@@ -36,12 +46,26 @@ void KeyUpHold::handle(const QString& key) {
 void KeyUpHold::holdEnded() {
   if (queue_.empty()) return;
   if (blocked()) {
-    timer_.start(kRetryMs);
+    waitForUnblock();
     return;
   }
   const QString key = queue_.front();
   queue_.pop_front();
   handle(key);
+}
+
+void KeyUpHold::waitForUnblock() {
+  if (unblockWatch_) return;
+  // No timer runs while a modal window is open: the event loop says when it
+  // is about to sleep, and the first time that happens outside any modal
+  // window or nested loop the waiting releases go on.
+  unblockWatch_ = connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                          this, [this] {
+                            if (blocked()) return;
+                            disconnect(unblockWatch_);
+                            unblockWatch_ = {};
+                            timer_.start(0);
+                          });
 }
 
 void KeyUpHold::finishHoldForTesting() {

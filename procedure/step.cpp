@@ -132,18 +132,30 @@ void Window1::Event_KeyUp(const QString& key) { holdOf(*this)->release(key); }
 
 bool Window1::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
-  if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && watched->isWidgetType() &&
-      insideWindow(static_cast<QWidget*>(watched), this)) {
+  const bool input = type == QEvent::KeyPress || type == QEvent::KeyRelease ||
+                     type == QEvent::ShortcutOverride || type == QEvent::MouseButtonPress ||
+                     type == QEvent::MouseButtonDblClick;
+  if (!input || !watched->isWidgetType() || !insideWindow(static_cast<QWidget*>(watched), this))
+    return QMainWindow::eventFilter(watched, event);
+
+  const bool key = type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick;
+  const bool response =
+      key && orvane::classifyKey(orvane::keyTextOf(*static_cast<QKeyEvent*>(event)), successkey,
+                                 failkey, successall, failall) != KeyResponse::None;
+  // Input is handled in the order it came: responses released before this
+  // click or key are taken first, so none lands after a START, a Reset or a
+  // report made after it. A mouse press is enough: a radio button changes
+  // the method before its click signal.
+  if (!response && type != QEvent::KeyRelease) holdOf(*this)->takeWaiting();
+
+  if (response && (type == QEvent::KeyPress || type == QEvent::KeyRelease)) {
     // A response key belongs to the procedure wherever the focus is: the
     // focused control sees neither its press nor its release, so a pop-up
     // does not jump to a row and a button is not clicked by it. Released
     // keys that are no response reach keyReleaseEvent the usual way.
-    const auto* key = static_cast<QKeyEvent*>(event);
-    const QString text = orvane::keyTextOf(*key);
-    if (orvane::classifyKey(text, successkey, failkey, successall, failall) != KeyResponse::None) {
-      if (type == QEvent::KeyRelease && !key->isAutoRepeat()) Event_KeyUp(text);
-      return true;
-    }
+    const auto* keyEvent = static_cast<QKeyEvent*>(event);
+    if (type == QEvent::KeyRelease && !keyEvent->isAutoRepeat()) Event_KeyUp(orvane::keyTextOf(*keyEvent));
+    return true;
   }
   return QMainWindow::eventFilter(watched, event);
 }
