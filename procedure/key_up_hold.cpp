@@ -56,16 +56,20 @@ void KeyUpHold::holdEnded() {
 
 void KeyUpHold::waitForUnblock() {
   if (unblockWatch_) return;
-  // No timer runs while a modal window is open: the event loop says when it
-  // is about to sleep, and the first time that happens outside any modal
-  // window or nested loop the waiting releases go on.
-  unblockWatch_ = connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
-                          this, [this] {
-                            if (blocked()) return;
-                            disconnect(unblockWatch_);
-                            unblockWatch_ = {};
-                            timer_.start(0);
-                          });
+  // No timer runs while a modal window is open: the event loop reports each
+  // of its turns, and at the first one outside any modal window or nested
+  // loop the waiting releases go on.
+  auto* dispatcher = QAbstractEventDispatcher::instance();
+  auto check = [this] {
+    if (blocked()) return;
+    disconnect(unblockWatch_);
+    disconnect(awakeWatch_);
+    unblockWatch_ = {};
+    awakeWatch_ = {};
+    timer_.start(0);
+  };
+  unblockWatch_ = connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, check);
+  awakeWatch_ = connect(dispatcher, &QAbstractEventDispatcher::awake, this, check);
 }
 
 void KeyUpHold::finishHoldForTesting() {

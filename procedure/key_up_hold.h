@@ -54,6 +54,7 @@ class KeyUpHold : public QObject {
   QTimer timer_;
   std::deque<QString> queue_;
   QMetaObject::Connection unblockWatch_;
+  QMetaObject::Connection awakeWatch_;
   int holdMs_ = kHoldMs;
   int homeLoopLevel_ = -1;  // event-loop depth at which releases are handled
   bool handling_ = false;

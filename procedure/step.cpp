@@ -134,18 +134,18 @@ bool Window1::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
   const bool input = type == QEvent::KeyPress || type == QEvent::KeyRelease ||
                      type == QEvent::ShortcutOverride || type == QEvent::MouseButtonPress ||
-                     type == QEvent::MouseButtonDblClick;
+                     type == QEvent::MouseButtonRelease || type == QEvent::MouseButtonDblClick;
   if (!input || !watched->isWidgetType() || !insideWindow(static_cast<QWidget*>(watched), this))
     return QMainWindow::eventFilter(watched, event);
 
-  const bool key = type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick;
+  const bool key = type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride;
   const bool response =
       key && orvane::classifyKey(orvane::keyTextOf(*static_cast<QKeyEvent*>(event)), successkey,
                                  failkey, successall, failall) != KeyResponse::None;
   // Input is handled in the order it came: responses released before this
   // click or key are taken first, so none lands after a START, a Reset or a
-  // report made after it. A mouse press is enough: a radio button changes
-  // the method before its click signal.
+  // report made after it. A radio button changes the method before its
+  // click signal, so this happens before the mouse event reaches it.
   if (!response && type != QEvent::KeyRelease) holdOf(*this)->takeWaiting();
 
   if (response && (type == QEvent::KeyPress || type == QEvent::KeyRelease)) {

@@ -7,10 +7,13 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <functional>
+#include <optional>
 #include <sys/stat.h>
+#include <vector>
 
 #include "app/external_files.h"
 #include "app/regular_file.h"
+#include "app/sound_player.h"
 
 namespace {
 
@@ -119,16 +122,19 @@ TEST_F(ExternalFiles, OnlyRegularFilesAreRead) {
   EXPECT_EQ(readRegularFile(path("empty"), 100), QByteArray());
 }
 
-// A WAV file from its parts, to try the format check on.
-QByteArray wav(quint16 format, quint16 bits, int frames, bool withData = true) {
+// A WAV file from its parts, to try the format check and the decoder on.
+QByteArray wavFile(quint16 format, quint16 bits, quint16 channels, std::optional<QByteArray> samples) {
   auto le16 = [](quint16 v) { QByteArray b(2, 0); qToLittleEndian(v, b.data()); return b; };
   auto le32 = [](quint32 v) { QByteArray b(4, 0); qToLittleEndian(v, b.data()); return b; };
-  const quint16 align = bits / 8;
-  QByteArray fmt = le16(format) + le16(1) + le32(44100) + le32(44100 * align) + le16(align) + le16(bits);
+  const quint16 align = channels * bits / 8;
+  QByteArray fmt = le16(format) + le16(channels) + le32(44100) + le32(44100 * align) + le16(align) + le16(bits);
   QByteArray body = "WAVE" + QByteArray("fmt ") + le32(16) + fmt;
   body += QByteArray("LIST") + le32(3) + QByteArray("abc") + QByteArray(1, 0);  // odd chunk, padded
-  if (withData) body += QByteArray("data") + le32(frames * align) + QByteArray(frames * align, 0);
+  if (samples) body += QByteArray("data") + le32(samples->size()) + *samples;
   return "RIFF" + le32(body.size()) + body;
+}
+QByteArray wav(quint16 format, quint16 bits, int frames, bool withData = true) {
+  return wavFile(format, bits, 1, withData ? std::optional(QByteArray(frames * bits / 8, 0)) : std::nullopt);
 }
 
 TEST_F(ExternalFiles, OnlyPcmWavFilesWithSamplesArePlayable) {
@@ -152,6 +158,57 @@ TEST_F(ExternalFiles, OnlyPcmWavFilesWithSamplesArePlayable) {
     EXPECT_EQ(Sound::isPlayableWav(path("x.wav")), c.playable) << c.what;
   }
   EXPECT_FALSE(Sound::isPlayableWav(path("absent.wav")));
+}
+
+std::vector<qint16> samplesOf(const QByteArray& pcm) {
+  const auto* p = reinterpret_cast<const qint16*>(pcm.constData());
+  return std::vector<qint16>(p, p + pcm.size() / 2);
+}
+
+// Every width becomes signed 16-bit samples: 8-bit ones are unsigned around
+// 128, wider ones keep their top 16 bits; frames stay interleaved.
+TEST(DecodedSound, SamplesAreSixteenBitWhateverTheFileHolds) {
+  struct Case {
+    const char* what;
+    quint16 bits, channels;
+    QByteArray data;
+    std::vector<qint16> samples;
+  };
+  const Case cases[] = {
+      {"8-bit", 8, 1, QByteArray("\x00\x80\xff\x81", 4), {-32768, 0, 32512, 256}},
+      {"16-bit", 16, 1, QByteArray("\x01\x00\xff\xff\x00\x80\xff\x7f", 8), {1, -1, -32768, 32767}},
+      {"24-bit", 24, 1, QByteArray("\xff\x34\x12\x00\x00\x80", 6), {0x1234, -32768}},
+      {"32-bit", 32, 1, QByteArray("\xff\xff\x34\x12\x00\x00\xfe\xff", 8), {0x1234, -2}},
+      {"16-bit stereo", 16, 2, QByteArray("\x01\x00\x02\x00\x03\x00\x04\x00", 8), {1, 2, 3, 4}},
+      {"a partial frame at the end is left out", 16, 2, QByteArray("\x01\x00\x02\x00\x03\x00", 6), {1, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::optional<Pcm> pcm = decodeWav(wavFile(1, c.bits, c.channels, c.data));
+    ASSERT_TRUE(pcm);
+    EXPECT_EQ(pcm->sampleRate, 44100);
+    EXPECT_EQ(pcm->channels, c.channels);
+    EXPECT_EQ(samplesOf(pcm->samples), c.samples);
+  }
+  EXPECT_FALSE(decodeWav(wavFile(1, 16, 2, QByteArray(2, 0))));  // not one whole frame
+}
+
+TEST(DecodedSound, VolumeScalesEverySampleAndIsClamped) {
+  const std::vector<qint16> in = {32767, -32768, 100, -7, 0};
+  const QByteArray pcm(reinterpret_cast<const char*>(in.data()), qsizetype(in.size() * 2));
+  struct Case {
+    int volume;
+    std::vector<qint16> out;
+  };
+  const Case cases[] = {
+      {100, in},
+      {150, in},
+      {85, {27851, -27852, 85, -5, 0}},
+      {50, {16383, -16384, 50, -3, 0}},
+      {0, {0, 0, 0, 0, 0}},
+      {-5, {0, 0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(samplesOf(atVolume(pcm, c.volume)), c.out) << c.volume;
 }
 
 // The generated files beside the executable: found there by bare name, and

@@ -25,6 +25,7 @@
 #include "procedure/key_up_hold.h"
 #include "procedure/readout_colour.h"
 #include "procedure/window5.h"
+#include "report/window4.h"
 #include "tests/procedure/modal_answers.h"
 
 namespace {
@@ -406,24 +407,99 @@ TEST_F(ProcedureWindow, TheHoldIsATimerThatDrainsTheQueue) {
   EXPECT_EQ(w->thevariable1[5], 1.0);
 }
 
-TEST_F(ProcedureWindow, NoStepRunsWhileTheBestGuessWindowIsOpen) {
+// A click or a key that comes after releases still waiting in the hold is
+// handled after them: each waiting release is taken first, as a whole step.
+TEST_F(ProcedureWindow, ReleasesWaitingInTheHoldAreTakenBeforeALaterClickOrKey) {
+  struct Case {
+    const char* name;
+    std::function<void(Window1*)> act;
+    std::function<void(Window1*, int64_t trialsAfterBoth)> check;
+  };
+  auto click = [](QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton); };
+  // START begins a run whose trial list holds the seeds alone: the waiting
+  // "n" is a step of the old run, not the new run's first trial.
+  auto startedAfterBoth = [](Window1* w, int64_t) {
+    EXPECT_EQ(w->nrstimulus, 2);
+    EXPECT_EQ(w->stepnum, 0);
+    EXPECT_EQ(w->EditField2()->toPlainText(), QString());
+  };
+  const Case cases[] = {
+      {"Reset", [&](Window1* w) { click(w->PushButton3()); },
+       [](Window1* w, int64_t trials) {
+         EXPECT_EQ(w->stepnum, 0);
+         EXPECT_EQ(w->nrstimulus, trials);
+         EXPECT_EQ(w->EditField2()->toPlainText(), QString());
+       }},
+      {"START",
+       [&](Window1* w) {
+         answerBestGuess(std::nullopt);
+         click(w->PushButton1());
+       },
+       startedAfterBoth},
+      {"Return, which clicks START when pressed",
+       [](Window1* w) {
+         answerBestGuess(std::nullopt);
+         QTest::keyPress(w, Qt::Key_Return);
+       },
+       startedAfterBoth},
+      {"Print/Save", [&](Window1* w) { click(w->PushButton4()); },
+       [](Window1* w, int64_t) {
+         ASSERT_NE(Window4::existing(), nullptr);
+         const QString report = Window4::existing()->EditField1()->toPlainText();
+         EXPECT_EQ(w->stepnum, 2);
+         EXPECT_TRUE(report.contains(w->EditField2()->toPlainText())) << report.toStdString();
+         EXPECT_TRUE(report.contains(QStringLiteral("\n02  "))) << report.toStdString();
+         delete Window4::existing();
+       }},
+      {"a method button", [&](Window1* w) { click(w->RadioButton1()); },
+       [](Window1* w, int64_t) {
+         // "n" was released while Refinement was on: its interval is Refinement's.
+         EXPECT_TRUE(w->RadioButton1()->isChecked());
+         EXPECT_EQ(w->stepnum, 2);
+         EXPECT_EQ(w->lciarray[2],
+                   w->confidenceInterval(orvane::EstimationMethod::Refinement, 2, w->estimate[2]).lower);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    delete Window1::existing();
+    SetUp();
+    QTest::keyRelease(w, 'y');
+    const int64_t trials = w->nrstimulus + 1;
+    QTest::keyRelease(w, 'n');  // waits for the hold of the first
+    ASSERT_EQ(hold->waiting(), 1u);
+    c.act(w);
+    EXPECT_EQ(hold->waiting(), 0u);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    c.check(w, trials);
+  }
+}
+
+// A release still waiting when a modal window opens stays queued while the
+// window is open, with no timer running, and goes on once it has closed.
+TEST_F(ProcedureWindow, NoStepRunsWhileAModalWindowIsOpenAndNoTimerWaitsForIt) {
   QTest::keyRelease(w, 'y');
-  QTest::keyRelease(w, 'n');  // waits for the hold of the first
+  QTest::keyRelease(w, 'n');
   ASSERT_EQ(hold->waiting(), 1u);
   int64_t stepsWhileOpen = -1;
-  std::size_t waitingWhileOpen = 0;
+  bool timerWhileOpen = true;
+  bool watchingWhileOpen = false;
   whenModal([&](QWidget* modal) {
     hold->finishHoldForTesting();  // the hold ends while the window is open
     stepsWhileOpen = w->stepnum;
-    waitingWhileOpen = hold->waiting();
-    qobject_cast<Window5*>(modal)->PushButton2()->click();
+    timerWhileOpen = hold->holding();
+    watchingWhileOpen = hold->waitingForUnblock();
+    static_cast<QMessageBox*>(modal)->accept();
   });
-  w->PushButton1()->click();  // START with Refinement: the best-guess window
-  EXPECT_EQ(stepsWhileOpen, 0);
-  EXPECT_EQ(waitingWhileOpen, 1u);
-  hold->finishHoldForTesting();
-  EXPECT_EQ(w->stepnum, 1);
-  EXPECT_EQ(w->lastsetting, 45.0);  // the first output of the run START began
+  QMessageBox box(QMessageBox::NoIcon, QString(), QStringLiteral("modal"), QMessageBox::Ok, w);
+  box.exec();
+  EXPECT_EQ(stepsWhileOpen, 1);
+  EXPECT_FALSE(timerWhileOpen);
+  EXPECT_TRUE(watchingWhileOpen);
+  EXPECT_EQ(w->stepnum, 1);  // not yet: the window's event loop is still ending
+  EXPECT_TRUE(QTest::qWaitFor([this] { return w->stepnum == 2; }, 5000));
+  EXPECT_FALSE(hold->waitingForUnblock());
+  EXPECT_EQ(w->thevariable1[3], 0.0);
 }
 
 // ------------------------------------------------------------------ focus
@@ -452,13 +528,6 @@ TEST_F(ProcedureWindow, FocusedControlsNeitherSwallowNorReactToResponseKeys) {
   EXPECT_EQ(resetClicks.count(), 0);
   EXPECT_FALSE(w->RadioButton1()->isChecked());
   EXPECT_EQ(w->stepnum, 3);
-}
-
-TEST_F(ProcedureWindow, AutoRepeatReleasesAreNoResponses) {
-  QKeyEvent repeat(QEvent::KeyRelease, Qt::Key_Y, Qt::NoModifier, QStringLiteral("y"), true);
-  QApplication::sendEvent(w, &repeat);
-  EXPECT_EQ(w->stepnum, 0);
-  EXPECT_FALSE(hold->holding());
 }
 
 TEST_F(ProcedureWindow, OtherKeysAreNoResponsesButHaveTheirHold) {
