@@ -3,12 +3,18 @@ of its own, a window manager where window behaviour matters, xdotool and
 wmctrl to click, type and ask for window changes, screenshots and grabbed
 pixels, and clean-up of every process a test started."""
 
+import ctypes
+import ctypes.util
+import mmap
 import os
 import re
 import shutil
 import signal
+import socket
+import struct
 import subprocess
 import sys
+import threading
 import time
 
 SKIP = 77  # the exit code ctest reads as "skipped"
@@ -21,8 +27,11 @@ OUTPUT_SIZE = (640, 480)
 # Control centres, in content coordinates of their windows.
 REFINEMENT = (417 + 40, 42 + 10)
 START = (445 + 59, 198 + 24)
+RESET = (572 + 40, 207 + 10)
 PRINT_SAVE = (664 + 40, 207 + 10)
+QUIT = (662 + 41, 239 + 10)
 SAVE = (562 + 34, 46 + 10)
+RESPONSE_LOG = (15, 243, 378, 260)  # left, top, width, height
 
 # A response log line: step, output, response, interval.
 LOG_LINE = re.compile(r"^(\d\d)  (\d\d\d\.\d\d)  ([01]\.0)   (\d\d\d\.\d\d)  (\d\d\d\.\d\d)$")
@@ -90,11 +99,16 @@ def output_tail(log_path):
     return "\n--- program output ---\n" + tail if tail else ""
 
 
-def start_xvfb():
-    """Starts Xvfb on a display number it picks itself; returns ':N'."""
+def start_xvfb(fbdir=None):
+    """Starts Xvfb on a display number it picks itself; returns ':N'. The
+    server does not reset when its last client goes (a desktop's never does):
+    a program that started during such a reset could not connect. With
+    `fbdir` the screen is also a file there that Framebuffer reads."""
     read_fd, write_fd = os.pipe()
+    extra = ["-fbdir", fbdir] if fbdir else []
     proc = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+         "-noreset", *extra],
         pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     started.append(proc)
     os.close(write_fd)
@@ -105,9 +119,128 @@ def start_xvfb():
     return ":" + number
 
 
+def start_load(n):
+    """Keeps n processes busy computing, as on a loaded machine."""
+    for _ in range(n):
+        started.append(subprocess.Popen([sys.executable, "-c", "while True: pass"]))
+
+
+class Framebuffer:
+    """The screen of an Xvfb started with fbdir, read straight from its file
+    (no X request): a region can be watched for changes every millisecond."""
+
+    def __init__(self, fbdir):
+        with open(os.path.join(fbdir, "Xvfb_screen0"), "rb") as f:
+            self.map = mmap.mmap(f.fileno(), 0, access=mmap.ACCESS_READ)
+        # The XWD header: 25 big-endian 32-bit fields, then the colour map.
+        fields = struct.unpack(">25I", self.map[:100])
+        header_size, bits_per_pixel, self.stride, colours = fields[0], fields[11], fields[12], fields[19]
+        self.pixel = bits_per_pixel // 8
+        self.start = header_size + 12 * colours
+
+    def region(self, x, y, width, height):
+        rows = []
+        for row in range(y, y + height):
+            at = self.start + row * self.stride + x * self.pixel
+            rows.append(self.map[at:at + width * self.pixel])
+        return b"".join(rows)
+
+    def wait_change(self, rect, before, timeout):
+        """Seconds until the region differs from `before`, or None."""
+        began = time.monotonic()
+        while time.monotonic() - began < timeout:
+            if self.region(*rect) != before:
+                return time.monotonic() - began
+            time.sleep(0.0005)
+        return None
+
+
+class Keyboard:
+    """Key presses and releases sent through the XTEST extension from this
+    process: each call returns once the X server has taken the event, so the
+    moment of a release is known to the millisecond (xdotool, a process of its
+    own per call, adds its start-up time)."""
+
+    def __init__(self, display):
+        x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+        xtst = ctypes.CDLL(ctypes.util.find_library("Xtst") or "libXtst.so.6")
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
+        x11.XStringToKeysym.restype = ctypes.c_ulong
+        x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        x11.XKeysymToKeycode.restype = ctypes.c_ubyte
+        x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        self.x11, self.xtst = x11, xtst
+        self.display = x11.XOpenDisplay(display.encode())
+        if not self.display:
+            raise Failure(f"cannot open display {display}")
+
+    def _send(self, name, down):
+        code = self.x11.XKeysymToKeycode(self.display, self.x11.XStringToKeysym(name.encode()))
+        if not code:
+            raise Failure(f"no key code for {name!r}")
+        self.xtst.XTestFakeKeyEvent(self.display, code, int(down), 0)
+        self.x11.XSync(self.display, 0)
+
+    def down(self, name):
+        self._send(name, True)
+
+    def up(self, name):
+        self._send(name, False)
+
+
+def silent_audio_server(path):
+    """A UNIX socket that takes every connection and never answers, like an
+    audio server that hangs. It lives as long as the test process."""
+    server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    server.bind(path)
+    server.listen(64)
+    held = []
+
+    def accept():
+        while True:
+            try:
+                held.append(server.accept()[0])
+            except OSError:
+                return
+
+    threading.Thread(target=accept, daemon=True).start()
+    return server
+
+
+def start_audio_server(folder, sink="orvane", rate=44100):
+    """A private PulseAudio server whose only output is a null sink of one
+    16-bit channel at `rate`; returns its PULSE_SERVER value."""
+    os.makedirs(folder, exist_ok=True)
+    socket_path = os.path.join(folder, "native")
+    env = dict(os.environ, HOME=folder, XDG_RUNTIME_DIR=folder, XDG_CONFIG_HOME=folder)
+    env.pop("PULSE_SERVER", None)
+    proc = subprocess.Popen(
+        ["pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "-n", "--use-pid-file=no",
+         "--disable-shm=yes",
+         f"--load=module-null-sink sink_name={sink} rate={rate} channels=1 format=s16le",
+         f"--load=module-native-protocol-unix socket={socket_path} auth-anonymous=1"],
+        env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    started.append(proc)
+    server = "unix:" + socket_path
+    deadline = time.monotonic() + 20
+    while time.monotonic() < deadline:
+        if proc.poll() is not None:
+            raise Failure(f"pulseaudio ended with exit code {proc.returncode}")
+        ready = subprocess.run(["pactl", "info"], env=dict(os.environ, PULSE_SERVER=server),
+                               capture_output=True, timeout=10)
+        if ready.returncode == 0:
+            return server
+        time.sleep(0.2)
+    raise Failure("pulseaudio did not start")
+
+
 class Desktop:
     def __init__(self, display, shots):
         self.env = dict(os.environ, DISPLAY=display)
+        self.display = display
         self.shots = shots
 
     def run(self, tool, *args, check=True, timeout=30.0):
@@ -170,6 +303,16 @@ class Desktop:
         above the content makes the window taller than its content."""
         width, height = self.size(window)
         return width - content_size[0], height - content_size[1]
+
+    def content_rect(self, window, content_size, rect):
+        """A rectangle of the content area in screen coordinates."""
+        out = self.xdotool("getwindowgeometry", window)
+        match = re.search(r"Position: (-?\d+),(-?\d+)", out)
+        if not match:
+            raise Failure(f"no position for window {window}: {out}")
+        dx, dy = self.content_origin(window, content_size)
+        left, top, width, height = rect
+        return int(match.group(1)) + dx + left, int(match.group(2)) + dy + top, width, height
 
     def click(self, window, content_size, point):
         dx, dy = self.content_origin(window, content_size)
@@ -322,7 +465,12 @@ def run_and_save_report(desktop, responses, report_path, best_guess="50", shot_p
     # The last release's hold ends before "Print/Save" is pressed.
     time.sleep(0.5)
     desktop.screenshot(shot_prefix + "2-after-steps")
+    save_report(desktop, main, report_path, shot_prefix)
 
+
+def save_report(desktop, main, report_path, shot_prefix=""):
+    """"Print/Save" in the main window, then "Save" in the output window to
+    `report_path` through the real save dialog; waits for the file."""
     desktop.click(main, MAIN_SIZE, PRINT_SAVE)
     output = desktop.find_window(OUTPUT_TITLE)
     time.sleep(0.5)

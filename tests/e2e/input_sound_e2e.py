@@ -1,0 +1,361 @@
+#!/usr/bin/env python3
+"""Keys, clicks and sound on the real program, end to end, as an operator's
+machine really is: X key events with auto-repeat, a loaded CPU, an audio
+server that works, hangs or is not there.
+
+Usage: input_sound_e2e.py SCENARIO PATH/TO/orvane
+Scenarios:
+  holds       20 holds of 1.5 s each, eight busy processes: exactly 20 steps
+  order       y, n, then a click: the click comes after both responses
+  hung-audio  an audio server that never answers: ten steps at the keys'
+              pace, and Quit ends the program within 2 s with exit code 0
+  no-audio    no audio server: the same, and not a word of output
+  audio       a working audio server: every click and the bell reach it,
+              each at its slider's volume
+  cycles      50 start-and-quit cycles under load: exit code 0 and no
+              sanitizer report each time
+Exit codes: 0 passed, 1 failed, 77 skipped (a tool is not installed).
+Set ORVANE_E2E_SHOTS to a folder to keep screenshots (needs ImageMagick).
+"""
+
+import array
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+import wave
+
+from desktop import (MAIN_SIZE, MAIN_TITLE, QUIT, RESET, RESPONSE_LOG, SKIP, START, Desktop,
+                     Failure, Framebuffer, Keyboard, history_log, missing_tools, output_tail,
+                     save_report, silent_audio_server, start_audio_server, start_load,
+                     start_program, start_xvfb, started, stop_all, stop_on_signals)
+
+LOAD = 8  # busy processes, one per core of the machine
+STEP_SHOWN_S = 5.0  # far beyond any step: a step not shown by then never comes
+QUIT_WITHIN_S = 2.0
+SANITIZER_MARKS = ("AddressSanitizer", "LeakSanitizer", "UndefinedBehaviorSanitizer",
+                   "runtime error:")
+
+
+class Session:
+    """One program on its own display, with its home folder."""
+
+    def __init__(self, program, home, extra_env=None):
+        self.program = program
+        self.home = home
+        fbdir = os.path.join(home, "fb")
+        os.makedirs(fbdir)
+        self.desktop = Desktop(start_xvfb(fbdir), os.environ.get("ORVANE_E2E_SHOTS"))
+        self.screen = Framebuffer(fbdir)
+        self.keys = Keyboard(self.desktop.display)
+        self.env = extra_env or {}
+        self.proc, self.log_path = start_program(program, self.desktop, home, self.env)
+        self.main = self.desktop.find_window(MAIN_TITLE)
+        # The response keys become y and n a second after the window opens.
+        time.sleep(2.0)
+        self.desktop.focus(self.main)
+        self.log_rect = self.desktop.content_rect(self.main, MAIN_SIZE, RESPONSE_LOG)
+        self.reports = 0
+
+    def output(self):
+        with open(self.log_path, errors="replace") as f:
+            return f.read()
+
+    def step_shown(self, key):
+        """Releases the pressed `key` and returns the seconds from the moment
+        the X server had the release until the response log changed on the
+        screen."""
+        before = self.screen.region(*self.log_rect)
+        self.keys.up(key)
+        began = time.monotonic()
+        waited = self.screen.wait_change(self.log_rect, before, STEP_SHOWN_S)
+        if waited is None:
+            raise Failure("a response was released and no step was shown")
+        return time.monotonic() - began
+
+    def history(self):
+        self.reports += 1
+        path = os.path.join(self.home, f"report {self.reports}.rtf")
+        save_report(self.desktop, self.main, path)
+        if not os.path.exists(path):
+            raise Failure(f"no report was saved at {path}")
+        self.desktop.focus(self.main)
+        with open(path, encoding="utf-8") as f:
+            return history_log(f.read().splitlines())
+
+    def quit(self):
+        return quit_program(self.desktop, self.main, self.proc)
+
+
+def quit_program(desktop, main, proc):
+    """Clicks Quit; returns the seconds from the click until the process ended."""
+    dx, dy = desktop.content_origin(main, MAIN_SIZE)
+    desktop.xdotool("mousemove", "--window", main, str(QUIT[0] + dx), str(QUIT[1] + dy))
+    time.sleep(0.2)
+    began = time.monotonic()
+    desktop.xdotool("click", "1")
+    try:
+        proc.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        raise Failure("the program did not end within 10 s of Quit")
+    return time.monotonic() - began
+
+
+def figures(name, seconds):
+    ms = [s * 1000 for s in seconds]
+    print(f"{name}: n={len(ms)} min {min(ms):.1f} ms, median {statistics.median(ms):.1f} ms, "
+          f"max {max(ms):.1f} ms [" + " ".join(f"{x:.0f}" for x in ms) + "]")
+
+
+def expect_steps(log, count, response="1.0"):
+    numbers = [line[:2] for line in log]
+    want = [f"{k:02d}" for k in range(count, 0, -1)]
+    if numbers != want or any(line.split()[2] != response for line in log):
+        raise Failure(f"expected steps {count}..1, all {response}; the log is:\n" + "\n".join(log))
+
+
+# ------------------------------------------------------------------ scenarios
+
+def holds(program, home):
+    start_load(LOAD)
+    s = Session(program, home)
+    d = s.desktop
+    shown = []
+    for _ in range(20):
+        s.keys.down("y")
+        time.sleep(1.5)
+        shown.append(s.step_shown("y"))
+        # The next press comes within the hold, so the key is held through
+        # the hold's end: that must not add a response either.
+        time.sleep(0.1)
+    time.sleep(1.0)
+    d.screenshot("holds")
+    expect_steps(s.history(), 20)
+    figures("step shown after the release of a 1.5 s hold, 8 busy processes", shown)
+
+
+def order(program, home):
+    s = Session(program, home)
+    d = s.desktop
+    dx, dy = d.content_origin(s.main, MAIN_SIZE)
+
+    def responses_then_click(point):
+        d.xdotool("mousemove", "--window", s.main, str(point[0] + dx), str(point[1] + dy))
+        time.sleep(0.2)
+        d.xdotool("key", "y", "n")
+        time.sleep(0.1)
+        d.xdotool("click", "1")
+        time.sleep(0.5)
+
+    # Reset after y and n: both were steps before it, the log is empty.
+    responses_then_click(RESET)
+    log = s.history()
+    if log:
+        raise Failure("y, n, then Reset: the report's history is not empty:\n" + "\n".join(log))
+
+    # START after y and n: the new run begins at its first output; the "n"
+    # belongs to the run before it.
+    responses_then_click(START)
+    guess = d.find_window("^Motor Threshold$")
+    d.focus(guess)
+    d.type("50")
+    d.key("Return")
+    d.wait_gone(guess)
+    d.focus(s.main)
+    d.key("y")
+    time.sleep(0.8)
+    d.screenshot("order")
+    log = s.history()
+    if len(log) != 1 or not log[0].startswith("01  049.75  1.0"):
+        raise Failure("y, n, START, best guess 50, y: expected the one step 01 at 049.75, got:\n"
+                      + "\n".join(log))
+    print("order ok: Reset and START each came after the responses released before them")
+
+
+def ten_responses_and_quit(program, home, env, what):
+    s = Session(program, home, env)
+    d = s.desktop
+    shown = []
+    for i in range(10):
+        key = "y" if i % 3 else "n"
+        s.keys.down(key)
+        shown.append(s.step_shown(key))
+        time.sleep(0.6)  # past the hold
+    d.screenshot(what)
+    log = s.history()
+    if len(log) != 10:
+        raise Failure(f"{len(log)} steps logged, expected 10:\n" + "\n".join(log))
+    took = s.quit()
+    figures(f"step shown after the release, {what}", shown)
+    print(f"{what}: Quit ended the program after {took * 1000:.0f} ms with exit code "
+          f"{s.proc.returncode}")
+    if s.proc.returncode != 0:
+        raise Failure(f"exit code {s.proc.returncode} after Quit" + output_tail(s.log_path))
+    if took > QUIT_WITHIN_S:
+        raise Failure(f"the program took {took:.2f} s to end after Quit")
+    return s
+
+
+def hung_audio(program, home):
+    path = os.path.join(home, "silent-audio-server")
+    silent_audio_server(path)
+    ten_responses_and_quit(program, home, {"PULSE_SERVER": "unix:" + path}, "hung audio server")
+
+
+def no_audio(program, home):
+    s = ten_responses_and_quit(program, home,
+                               {"PULSE_SERVER": "unix:" + os.path.join(home, "no-server")},
+                               "no audio server")
+    if s.output().strip():
+        raise Failure("the program printed with no audio server:\n" + s.output()[-3000:])
+
+
+def peak(samples):
+    return max((abs(x) for x in samples), default=0)
+
+
+def wav_samples(path):
+    with wave.open(path) as w:
+        if (w.getsampwidth(), w.getnchannels(), w.getframerate()) != (2, 1, 44100):
+            raise Failure(f"{path} is not 16-bit mono at 44.1 kHz")
+        return array.array("h", w.readframes(w.getnframes()))
+
+
+def at_volume(samples, volume):
+    # As the program scales: each sample times volume / 100, toward zero.
+    return [int(x * volume / 100) for x in samples]
+
+
+def bursts(samples, rate, gap_s=0.2):
+    """(start, end) sample ranges of sound separated by silence."""
+    found = []
+    for i, x in enumerate(samples):
+        if x != 0:
+            if found and i - found[-1][1] <= gap_s * rate:
+                found[-1][1] = i
+            else:
+                found.append([i, i])
+    return found
+
+
+def audio(program, home):
+    server = start_audio_server(os.path.join(home, "pulse"))
+    env = dict(os.environ, PULSE_SERVER=server)
+    recording = os.path.join(home, "recording.raw")
+    with open(recording, "wb") as out:
+        rec = subprocess.Popen(["parec", "-d", "orvane.monitor", "--raw", "--format=s16le",
+                                "--rate=44100", "--channels=1", "--latency-msec=20"],
+                               env=env, stdout=out, stderr=subprocess.DEVNULL)
+    started.append(rec)
+    s = Session(program, home, {"PULSE_SERVER": server})
+    d = s.desktop
+    slider = (560 + 4, 178 + 8)  # the "Click Volume" slider, at its left end
+
+    def respond(count):
+        for _ in range(count):
+            d.key("y")
+            time.sleep(0.7)
+
+    respond(4)                                  # clicks at 85, the opening volume
+    d.click(s.main, MAIN_SIZE, slider)          # the slider takes the focus
+    d.key("End")
+    for _ in range(3):
+        d.key("Next")                           # page down: 100 - 3 x 20 = 40
+    time.sleep(0.3)
+    respond(4)                                  # clicks at 40
+    d.key("Home")                               # 0: the clicks fall silent
+    time.sleep(0.3)
+    respond(2)                                  # step 10 rings the red stage's bell
+    time.sleep(2.0)
+    d.screenshot("audio")
+    took = s.quit()
+    time.sleep(0.5)
+    rec.terminate()
+    rec.wait(timeout=10)
+
+    folder = os.path.dirname(program)
+    click = wav_samples(os.path.join(folder, "click.wav"))
+    bell = wav_samples(os.path.join(folder, "ding2.wav"))
+    with open(recording, "rb") as f:
+        heard = array.array("h", f.read())
+    found = bursts(heard, 44100)
+    want = [("click at 85", peak(at_volume(click, 85)), len(click))] * 4 + \
+           [("click at 40", peak(at_volume(click, 40)), len(click))] * 4 + \
+           [("bell at 85", peak(at_volume(bell, 85)), len(bell))]
+    summary = [f"{(b - a + 1) / 44.1:.0f} ms peak {peak(heard[a:b + 1])}" for a, b in found]
+    print("heard: " + "; ".join(summary))
+    if len(found) != len(want):
+        raise Failure(f"{len(found)} sounds heard, expected {len(want)}: {summary}")
+    for (what, level, length), (a, b) in zip(want, found):
+        got = peak(heard[a:b + 1])
+        if abs(got - level) > 0.01 * level:
+            raise Failure(f"{what}: peak {got}, expected {level}")
+        if (b - a + 1) > length:
+            raise Failure(f"{what}: {b - a + 1} samples, longer than the sound's {length}")
+    if s.proc.returncode != 0:
+        raise Failure(f"exit code {s.proc.returncode}")
+    print(f"audio ok: 8 clicks and the bell at their sliders' volumes; Quit took {took * 1000:.0f} ms")
+
+
+def cycles(program, home):
+    start_load(LOAD)
+    display = start_xvfb()
+    desktop = Desktop(display, os.environ.get("ORVANE_E2E_SHOTS"))
+    silent = os.path.join(home, "silent-audio-server")
+    silent_audio_server(silent)
+    took = []
+    for i in range(50):
+        run_home = os.path.join(home, f"run{i}")
+        os.makedirs(run_home, mode=0o700)
+        # Every other run has an audio server that hangs; the rest have none.
+        server = silent if i % 2 else os.path.join(run_home, "no-server")
+        proc, log_path = start_program(program, desktop, run_home, {"PULSE_SERVER": "unix:" + server})
+        try:
+            main = desktop.find_window(MAIN_TITLE, timeout=30)
+        except Failure as e:
+            raise Failure(f"cycle {i + 1}: {e}; exit code {proc.poll()}" + output_tail(log_path))
+        if i % 5 == 0:
+            time.sleep(1.2)  # the keys are y and n now: a click sound is under way at Quit
+            desktop.focus(main)
+            desktop.key("y")
+        took.append(quit_program(desktop, main, proc))
+        with open(log_path, errors="replace") as f:
+            output = f.read()
+        if proc.returncode != 0 or any(mark in output for mark in SANITIZER_MARKS):
+            raise Failure(f"cycle {i + 1}: exit code {proc.returncode}" + output_tail(log_path))
+    figures("Quit click to process end, 50 cycles, 8 busy processes", took)
+
+
+SCENARIOS = {"holds": holds, "order": order, "hung-audio": hung_audio, "no-audio": no_audio,
+             "audio": audio, "cycles": cycles}
+TOOLS = {"audio": ("pulseaudio", "pactl", "parec")}
+
+
+def main():
+    if len(sys.argv) != 3 or sys.argv[1] not in SCENARIOS:
+        print(__doc__)
+        return 2
+    scenario, program = sys.argv[1], os.path.abspath(sys.argv[2])
+    tool = missing_tools("Xvfb", "xdotool", *TOOLS.get(scenario, ()))
+    if tool:
+        print(f"skipped: {tool} is not installed")
+        return SKIP
+    stop_on_signals()
+    home = tempfile.mkdtemp(prefix=f"orvane-{scenario}-")
+    try:
+        SCENARIOS[scenario](program, home)
+    except Failure as e:
+        print(f"FAILED: {e}")
+        return 1
+    finally:
+        stop_all()
+        shutil.rmtree(home, ignore_errors=True)
+    print("passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
