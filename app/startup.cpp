@@ -11,7 +11,7 @@
 #include "mainwindow/window1.h"
 
 namespace {
-constexpr int kSoundStopMs = 1000;
+constexpr int kSoundStopMs = 500;
 }  // namespace
 
 int runApplication(int& argc, char** argv) {

@@ -40,6 +40,15 @@ SANITIZER_MARKS = ("AddressSanitizer", "LeakSanitizer", "UndefinedBehaviorSaniti
                    "runtime error:")
 
 
+def program_env(extra):
+    """The program's environment: `extra`, and under the leak checker no
+    list of the suppressions it used, which would read as output."""
+    env = dict(extra)
+    if os.environ.get("LSAN_OPTIONS"):
+        env["LSAN_OPTIONS"] = os.environ["LSAN_OPTIONS"] + ":print_suppressions=0"
+    return env
+
+
 class Session:
     """One program on its own display, with its home folder."""
 
@@ -51,8 +60,8 @@ class Session:
         self.desktop = Desktop(start_xvfb(fbdir), os.environ.get("ORVANE_E2E_SHOTS"))
         self.screen = Framebuffer(fbdir)
         self.keys = Keyboard(self.desktop.display)
-        self.env = extra_env or {}
-        self.proc, self.log_path = start_program(program, self.desktop, home, self.env)
+        self.proc, self.log_path = start_program(program, self.desktop, home,
+                                                 program_env(extra_env or {}))
         self.main = self.desktop.find_window(MAIN_TITLE)
         # The response keys become y and n a second after the window opens.
         time.sleep(2.0)
@@ -65,12 +74,12 @@ class Session:
             return f.read()
 
     def step_shown(self, key):
-        """Releases the pressed `key` and returns the seconds from the moment
-        the X server had the release until the response log changed on the
-        screen."""
+        """Releases the pressed `key` and returns the seconds from just before
+        the release went to the X server until the response log changed on
+        the screen."""
         before = self.screen.region(*self.log_rect)
-        self.keys.up(key)
         began = time.monotonic()
+        self.keys.up(key)
         waited = self.screen.wait_change(self.log_rect, before, STEP_SHOWN_S)
         if waited is None:
             raise Failure("a response was released and no step was shown")
@@ -108,6 +117,12 @@ def figures(name, seconds):
     ms = [s * 1000 for s in seconds]
     print(f"{name}: n={len(ms)} min {min(ms):.1f} ms, median {statistics.median(ms):.1f} ms, "
           f"max {max(ms):.1f} ms [" + " ".join(f"{x:.0f}" for x in ms) + "]")
+
+
+def expect_no_output(session, when):
+    """The operator is told nothing about sound, nor is anyone else."""
+    if session.output().strip():
+        raise Failure(f"the program printed {when}:" + output_tail(session.log_path))
 
 
 def expect_steps(log, count, response="1.0"):
@@ -196,7 +211,7 @@ def ten_responses_and_quit(program, home, env, what):
         raise Failure(f"exit code {s.proc.returncode} after Quit" + output_tail(s.log_path))
     if took > QUIT_WITHIN_S:
         raise Failure(f"the program took {took:.2f} s to end after Quit")
-    return s
+    expect_no_output(s, "with " + what)
 
 
 def hung_audio(program, home):
@@ -206,11 +221,9 @@ def hung_audio(program, home):
 
 
 def no_audio(program, home):
-    s = ten_responses_and_quit(program, home,
-                               {"PULSE_SERVER": "unix:" + os.path.join(home, "no-server")},
-                               "no audio server")
-    if s.output().strip():
-        raise Failure("the program printed with no audio server:\n" + s.output()[-3000:])
+    ten_responses_and_quit(program, home,
+                           {"PULSE_SERVER": "unix:" + os.path.join(home, "no-server")},
+                           "no audio server")
 
 
 def peak(samples):
@@ -297,6 +310,7 @@ def audio(program, home):
             raise Failure(f"{what}: {b - a + 1} samples, longer than the sound's {length}")
     if s.proc.returncode != 0:
         raise Failure(f"exit code {s.proc.returncode}")
+    expect_no_output(s, "with a working audio server")
     print(f"audio ok: 8 clicks and the bell at their sliders' volumes; Quit took {took * 1000:.0f} ms")
 
 
@@ -312,7 +326,8 @@ def cycles(program, home):
         os.makedirs(run_home, mode=0o700)
         # Every other run has an audio server that hangs; the rest have none.
         server = silent if i % 2 else os.path.join(run_home, "no-server")
-        proc, log_path = start_program(program, desktop, run_home, {"PULSE_SERVER": "unix:" + server})
+        proc, log_path = start_program(program, desktop, run_home,
+                                       program_env({"PULSE_SERVER": "unix:" + server}))
         try:
             main = desktop.find_window(MAIN_TITLE, timeout=30)
         except Failure as e:
