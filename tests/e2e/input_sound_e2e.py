@@ -137,18 +137,20 @@ def expect_steps(log, count, response="1.0"):
 def holds(program, home):
     start_load(LOAD)
     s = Session(program, home)
-    d = s.desktop
     shown = []
-    for _ in range(20):
-        s.keys.down("y")
-        time.sleep(1.5)
-        shown.append(s.step_shown("y"))
-        # The next press comes within the hold, so the key is held through
-        # the hold's end: that must not add a response either.
-        time.sleep(0.1)
-    time.sleep(1.0)
-    d.screenshot("holds")
-    expect_steps(s.history(), 20)
+    for holds_so_far in (10, 20):
+        for _ in range(10):
+            s.keys.down("y")
+            time.sleep(1.5)
+            shown.append(s.step_shown("y"))
+            # The next press comes within the hold, so the key is held
+            # through the hold's end: that must not add a response either.
+            time.sleep(0.1)
+        time.sleep(1.0)
+        s.desktop.screenshot(f"holds-{holds_so_far}")
+        # The report's windows come and go in between: one release per
+        # press holds after them too.
+        expect_steps(s.history(), holds_so_far)
     figures("step shown after the release of a 1.5 s hold, 8 busy processes", shown)
 
 
