@@ -14,6 +14,7 @@ import socket
 import struct
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 
@@ -97,6 +98,23 @@ def output_tail(log_path):
     with open(log_path) as log:
         tail = log.read()[-4000:]
     return "\n--- program output ---\n" + tail if tail else ""
+
+
+def run_test(prefix, body):
+    """Runs body(home) with a fresh home folder; afterwards every process the
+    test started is stopped and the folder removed. Returns the exit code:
+    0 when it passed, 1 when it raised Failure (whose message is printed)."""
+    home = tempfile.mkdtemp(prefix=prefix)
+    try:
+        body(home)
+    except Failure as e:
+        print(f"FAILED: {e}")
+        return 1
+    finally:
+        stop_all()
+        shutil.rmtree(home, ignore_errors=True)
+    print("passed")
+    return 0
 
 
 def start_xvfb(fbdir=None):

@@ -20,18 +20,16 @@ Set ORVANE_E2E_SHOTS to a folder to keep screenshots (needs ImageMagick).
 
 import array
 import os
-import shutil
 import statistics
 import subprocess
 import sys
-import tempfile
 import time
 import wave
 
 from desktop import (MAIN_SIZE, MAIN_TITLE, QUIT, RESET, RESPONSE_LOG, SKIP, START, Desktop,
                      Failure, Framebuffer, Keyboard, history_log, missing_tools, output_tail,
-                     save_report, silent_audio_server, start_audio_server, start_load,
-                     start_program, start_xvfb, started, stop_all, stop_on_signals)
+                     run_test, save_report, silent_audio_server, start_audio_server,
+                     start_load, start_program, start_xvfb, started, stop_on_signals)
 
 LOAD = 8  # busy processes, one per core of the machine
 STEP_SHOWN_S = 5.0  # far beyond any step: a step not shown by then never comes
@@ -361,17 +359,7 @@ def main():
         print(f"skipped: {tool} is not installed")
         return SKIP
     stop_on_signals()
-    home = tempfile.mkdtemp(prefix=f"orvane-{scenario}-")
-    try:
-        SCENARIOS[scenario](program, home)
-    except Failure as e:
-        print(f"FAILED: {e}")
-        return 1
-    finally:
-        stop_all()
-        shutil.rmtree(home, ignore_errors=True)
-    print("passed")
-    return 0
+    return run_test(f"orvane-{scenario}-", lambda home: SCENARIOS[scenario](program, home))
 
 
 if __name__ == "__main__":

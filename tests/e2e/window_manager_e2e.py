@@ -16,14 +16,12 @@ Set ORVANE_E2E_SHOTS to a folder to keep screenshots.
 """
 
 import os
-import shutil
 import sys
-import tempfile
 import time
 
 from desktop import (MAIN_SIZE, MAIN_TITLE, OUTPUT_TITLE, PRINT_SAVE, SKIP, START, Desktop, Failure,
-                     missing_tools, output_tail, program_to_test, start_openbox, start_program,
-                     start_xvfb, stop_all)
+                     missing_tools, output_tail, program_to_test, run_test, start_openbox,
+                     start_program, start_xvfb)
 
 # Control centres, in content coordinates of the main window.
 NO_PRIOR = (417 + 40, 84 + 10)
@@ -219,21 +217,13 @@ def main():
         print(f"skipped: {tool} is not installed")
         return SKIP
 
-    home = tempfile.mkdtemp(prefix="orvane-wm-e2e-")
-    try:
-        display = start_xvfb()
-        desktop = Desktop(display, os.environ.get("ORVANE_E2E_SHOTS"))
+    def runs(home):
+        desktop = Desktop(start_xvfb(), os.environ.get("ORVANE_E2E_SHOTS"))
         start_openbox(desktop, home)
         run_program(desktop, program, home, "quit", lambda proc: first_run(desktop, proc))
         run_program(desktop, program, home, "ctrl-q", lambda proc: second_run(desktop, proc))
-        print("passed")
-        return 0
-    except Failure as e:
-        print(f"FAILED: {e}")
-        return 1
-    finally:
-        stop_all()
-        shutil.rmtree(home, ignore_errors=True)
+
+    return run_test("orvane-wm-e2e-", runs)
 
 
 if __name__ == "__main__":
