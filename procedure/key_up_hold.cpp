@@ -37,6 +37,9 @@ void KeyUpHold::takeWaiting() {
 }
 
 void KeyUpHold::handle(const QString& key) {
+  // A release taken by any path ends a wait for the modal window: the hold
+  // that follows it must run its full time.
+  stopWaitingForUnblock();
   handling_ = true;
   handler_(key);
   handling_ = false;
@@ -62,14 +65,18 @@ void KeyUpHold::waitForUnblock() {
   auto* dispatcher = QAbstractEventDispatcher::instance();
   auto check = [this] {
     if (blocked()) return;
-    disconnect(unblockWatch_);
-    disconnect(awakeWatch_);
-    unblockWatch_ = {};
-    awakeWatch_ = {};
-    timer_.start(0);
+    stopWaitingForUnblock();
+    if (!timer_.isActive() && !handling_) timer_.start(0);
   };
   unblockWatch_ = connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, check);
   awakeWatch_ = connect(dispatcher, &QAbstractEventDispatcher::awake, this, check);
+}
+
+void KeyUpHold::stopWaitingForUnblock() {
+  disconnect(unblockWatch_);
+  disconnect(awakeWatch_);
+  unblockWatch_ = {};
+  awakeWatch_ = {};
 }
 
 void KeyUpHold::finishHoldForTesting() {

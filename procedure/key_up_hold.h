@@ -49,6 +49,7 @@ class KeyUpHold : public QObject {
   void handle(const QString& key);
   void holdEnded();
   void waitForUnblock();
+  void stopWaitingForUnblock();
 
   Handler handler_;
   QTimer timer_;

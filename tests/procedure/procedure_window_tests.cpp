@@ -502,6 +502,28 @@ TEST_F(ProcedureWindow, NoStepRunsWhileAModalWindowIsOpenAndNoTimerWaitsForIt) {
   EXPECT_EQ(w->thevariable1[3], 0.0);
 }
 
+// Releases that waited out a modal window and were then taken by later input
+// are followed by a full hold: the end of the wait must not cut it short.
+TEST_F(ProcedureWindow, AWaitForAModalWindowEndsWhenItsReleasesAreTaken) {
+  QTest::keyRelease(w, 'y');
+  QTest::keyRelease(w, 'n');
+  whenModal([&](QWidget* modal) {
+    hold->finishHoldForTesting();  // "n" now waits for the window to close
+    static_cast<QMessageBox*>(modal)->accept();
+  });
+  QMessageBox box(QMessageBox::NoIcon, QString(), QStringLiteral("modal"), QMessageBox::Ok, w);
+  box.exec();
+  ASSERT_EQ(hold->waiting(), 1u);
+  QTest::keyPress(w, Qt::Key_Shift);  // other input takes "n" at once
+  EXPECT_EQ(w->stepnum, 2);
+  EXPECT_FALSE(hold->waitingForUnblock());
+  QTest::qWait(50);  // several turns of the event loop
+  EXPECT_TRUE(hold->holding());
+  QTest::keyRelease(w, 'y');
+  EXPECT_EQ(w->stepnum, 2);  // held back by the hold of "n"
+  EXPECT_EQ(hold->waiting(), 1u);
+}
+
 // ------------------------------------------------------------------ focus
 
 TEST_F(ProcedureWindow, FocusedControlsNeitherSwallowNorReactToResponseKeys) {
