@@ -44,8 +44,6 @@ void Sound::Play() {
   playSound(pcm_, volume_);
 }
 
-bool Sound::isPlayableWav(const QString& path) { return readWav(path).has_value(); }
-
 // ---------------------------------------------------------------- accessors
 
 namespace {

@@ -11,7 +11,8 @@ struct Pcm;
 
 class Sound {
  public:
-  // The sound of a file that isPlayableWav() accepts, else nullptr.
+  // The sound of a PCM WAV file whose sample data (at least one frame) is
+  // all there, else nullptr.
   static std::unique_ptr<Sound> load(const QString& path);
   ~Sound();
   Sound(const Sound&) = delete;
@@ -27,10 +28,6 @@ class Sound {
   QString path() const { return path_; }
   // How often Play() was called (tests observe plays through it).
   int playCount() const { return plays_; }
-
-  // True when the file is a PCM WAV file whose sample data (at least one
-  // frame) is all there.
-  static bool isPlayableWav(const QString& path);
 
  private:
   Sound(const QString& path, std::shared_ptr<const Pcm> pcm);

@@ -4,6 +4,7 @@
 #include <QAudioSink>
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QMediaDevices>
 #include <QThread>
 #include <QTimer>
@@ -54,7 +55,11 @@ std::optional<Pcm> decodeWav(const QByteArray& bytes) {
       const char* fmt = data + body;
       WavFormat f{le16(fmt + 2), le32(fmt + 4), le16(fmt + 14), le16(fmt + 12)};
       const quint16 tag = le16(fmt);
-      const bool pcm = tag == 1 || tag == 0xFFFE;
+      // An extensible format is PCM only when its sub-format says so (its
+      // GUID begins with the PCM tag); float samples would play as noise.
+      const bool extensiblePcm =
+          tag == 0xFFFE && chunk >= 40 && body + 40 <= size && le16(fmt + 24) == 1;
+      const bool pcm = tag == 1 || extensiblePcm;
       const bool bitsOk = f.bits == 8 || f.bits == 16 || f.bits == 24 || f.bits == 32;
       if (!pcm || f.channels == 0 || f.channels > 8 || f.rate == 0 || f.rate > 384000 || !bitsOk ||
           f.blockAlign != f.channels * (f.bits / 8))
@@ -90,11 +95,14 @@ QByteArray atVolume(const QByteArray& samples, int volume) {
 
 namespace {
 
-// Requests posted but not yet taken by the audio thread. More than a step's
-// click and bell waiting means the thread is stuck: later ones are dropped.
-constexpr int kMaxWaiting = 4;
+// Requests wait for the audio thread while it opens a stream. When it has
+// taken none for this long it is stuck in the audio server, and new requests
+// are dropped instead of piling up; a burst of steps is not a stuck thread.
+constexpr qint64 kStuckMs = 1000;
+// However requests come, no more than this many wait.
+constexpr int kMaxWaiting = 32;
 // Sounds playing at once; one more is dropped.
-constexpr int kMaxPlaying = 8;
+constexpr int kMaxPlaying = 16;
 // Silence in front of every sound.
 constexpr int kLeadMs = 40;
 // How long a sink outlives its sound, so the audio server has played it all.
@@ -108,11 +116,16 @@ class AudioThread final : public QThread {
   }
 
   void post(std::shared_ptr<const Pcm> pcm, int volume) {
-    if (waiting_.fetch_add(1) >= kMaxWaiting) {
+    const qint64 now = clock_.elapsed();
+    const int before = waiting_.fetch_add(1);
+    if (before == 0) {
+      lastTakenMs_ = now;  // nothing waited: the thread is not behind
+    } else if (before >= kMaxWaiting || now - lastTakenMs_ > kStuckMs) {
       waiting_.fetch_sub(1);
       return;
     }
     QMetaObject::invokeMethod(&context_, [this, pcm = std::move(pcm), volume] {
+      lastTakenMs_ = clock_.elapsed();
       waiting_.fetch_sub(1);
       play(*pcm, volume);
     }, Qt::QueuedConnection);
@@ -150,14 +163,22 @@ class AudioThread final : public QThread {
     const int ms = static_cast<int>(frames * 1000 / pcm.sampleRate) + kLeadMs + kTailMs;
     p.end = std::make_unique<QTimer>();
     p.end->setSingleShot(true);
-    QObject::connect(p.end.get(), &QTimer::timeout, &context_,
-                     [this, it = std::prev(playing_.end())] { playing_.erase(it); });
+    // Erased from the event loop, not inside the timer's own signal.
+    QObject::connect(p.end.get(), &QTimer::timeout, &context_, [this, it = std::prev(playing_.end())] {
+      QMetaObject::invokeMethod(&context_, [this, it] { playing_.erase(it); }, Qt::QueuedConnection);
+    });
     p.end->start(ms);
   }
 
   QObject context_;  // lives in the audio thread; requests run through it
   std::list<Playing> playing_;
   std::atomic<int> waiting_{0};
+  QElapsedTimer clock_ = [] {
+    QElapsedTimer t;
+    t.start();
+    return t;
+  }();
+  std::atomic<qint64> lastTakenMs_{0};  // when the thread last took a request
 };
 
 AudioThread* audioThread = nullptr;
@@ -177,6 +198,7 @@ void dropAudioThreadMessages(QtMsgType type, const QMessageLogContext& context, 
 void stopAtExit() {
   postRoutineAdded = false;
   if (!stopSounds(1000)) {
+    std::fputs("The audio thread did not end: leaving without tearing it down.\n", stderr);
     std::fflush(nullptr);
     std::_Exit(EXIT_FAILURE);
   }

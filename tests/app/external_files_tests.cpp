@@ -113,7 +113,7 @@ TEST_F(ExternalFiles, OnlyRegularFilesAreRead) {
   EXPECT_FALSE(readRegularFile(QStringLiteral("/dev/zero"), 100));
   EXPECT_FALSE(readRegularFile(path("absent"), 100));
   ASSERT_TRUE(QFile::link(shipped("click.wav"), path("link.wav")));
-  EXPECT_TRUE(Sound::isPlayableWav(path("link.wav")));  // a link to a plain file is followed
+  EXPECT_NE(Sound::load(path("link.wav")), nullptr);  // a link to a plain file is followed
 
   write("text", "0123456789");
   EXPECT_EQ(readRegularFile(path("text"), 4), QByteArray("0123"));
@@ -137,6 +137,19 @@ QByteArray wav(quint16 format, quint16 bits, int frames, bool withData = true) {
   return wavFile(format, bits, 1, withData ? std::optional(QByteArray(frames * bits / 8, 0)) : std::nullopt);
 }
 
+// An extensible-format WAV file (16-bit mono) whose sub-format GUID begins
+// with `subFormat`.
+QByteArray extensibleWav(quint16 subFormat) {
+  auto le16 = [](quint16 v) { QByteArray b(2, 0); qToLittleEndian(v, b.data()); return b; };
+  auto le32 = [](quint32 v) { QByteArray b(4, 0); qToLittleEndian(v, b.data()); return b; };
+  const QByteArray guidTail("\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 14);
+  QByteArray fmt = le16(0xFFFE) + le16(1) + le32(44100) + le32(88200) + le16(2) + le16(16) + le16(22) +
+                   le16(16) + le32(4) + le16(subFormat) + guidTail;
+  QByteArray body = "WAVE" + QByteArray("fmt ") + le32(fmt.size()) + fmt;
+  body += QByteArray("data") + le32(20) + QByteArray(20, 0);
+  return "RIFF" + le32(body.size()) + body;
+}
+
 TEST_F(ExternalFiles, OnlyPcmWavFilesWithSamplesArePlayable) {
   struct Case {
     const char* what;
@@ -147,6 +160,8 @@ TEST_F(ExternalFiles, OnlyPcmWavFilesWithSamplesArePlayable) {
       {"16-bit PCM", wav(1, 16, 10), true},
       {"8-bit PCM", wav(1, 8, 1), true},
       {"float samples", wav(3, 32, 10), false},
+      {"extensible, PCM samples", extensibleWav(1), true},
+      {"extensible, float samples", extensibleWav(3), false},
       {"no samples", wav(1, 16, 0), false},
       {"no data chunk", wav(1, 16, 10, false), false},
       {"data cut short", wav(1, 16, 10).left(60), false},
@@ -155,9 +170,9 @@ TEST_F(ExternalFiles, OnlyPcmWavFilesWithSamplesArePlayable) {
   };
   for (const Case& c : cases) {
     write("x.wav", c.bytes);
-    EXPECT_EQ(Sound::isPlayableWav(path("x.wav")), c.playable) << c.what;
+    EXPECT_EQ(Sound::load(path("x.wav")) != nullptr, c.playable) << c.what;
   }
-  EXPECT_FALSE(Sound::isPlayableWav(path("absent.wav")));
+  EXPECT_EQ(Sound::load(path("absent.wav")), nullptr);
 }
 
 std::vector<qint16> samplesOf(const QByteArray& pcm) {

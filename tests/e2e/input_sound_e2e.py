@@ -20,6 +20,7 @@ Set ORVANE_E2E_SHOTS to a folder to keep screenshots (needs ImageMagick).
 
 import array
 import os
+import re
 import statistics
 import subprocess
 import sys
@@ -135,6 +136,8 @@ def expect_steps(log, count, response="1.0"):
 def holds(program, home):
     start_load(LOAD)
     s = Session(program, home)
+    if not s.keys.repeats("y"):
+        raise Failure("the X server does not repeat a held key: holding it would prove nothing")
     shown = []
     for holds_so_far in (10, 20):
         for _ in range(10):
@@ -263,9 +266,17 @@ def audio(program, home):
                                 "--rate=44100", "--channels=1", "--latency-msec=20"],
                                env=env, stdout=out, stderr=subprocess.DEVNULL)
     started.append(rec)
+    # Every sound is a stream of its own: the server's events count them,
+    # silent ones included.
+    events = os.path.join(home, "events.txt")
+    with open(events, "w") as out:
+        watch = subprocess.Popen(["pactl", "subscribe"], env=env, stdout=out,
+                                 stderr=subprocess.DEVNULL)
+    started.append(watch)
     s = Session(program, home, {"PULSE_SERVER": server})
     d = s.desktop
     slider = (560 + 4, 178 + 8)  # the "Click Volume" slider, at its left end
+    neutral = (800, 590)  # the window's bare background, below every control
 
     def respond(count):
         for _ in range(count):
@@ -283,11 +294,24 @@ def audio(program, home):
     time.sleep(0.3)
     respond(2)                                  # step 10 rings the red stage's bell
     time.sleep(2.0)
+    # Six releases within one hold, then a click: the five still waiting are
+    # taken at once, and each of their clicks (silent now) and the bell of
+    # step 15 must still be played.
+    dx, dy = d.content_origin(s.main, MAIN_SIZE)
+    d.xdotool("mousemove", "--window", s.main, str(neutral[0] + dx), str(neutral[1] + dy))
+    d.xdotool("key", "--delay", "20", "y", "y", "y", "y", "y", "y", "click", "1")
+    time.sleep(3.0)
     d.screenshot("audio")
     took = s.quit()
     time.sleep(0.5)
     rec.terminate()
     rec.wait(timeout=10)
+    watch.terminate()
+    watch.wait(timeout=10)
+    with open(events) as f:
+        streams = sum(1 for line in f if re.search(r"'new' on sink-input", line))
+    if streams != 18:
+        raise Failure(f"{streams} sounds were played, expected 18 (16 clicks and 2 bells)")
 
     folder = os.path.dirname(program)
     click = wav_samples(os.path.join(folder, "click.wav"))
@@ -297,7 +321,7 @@ def audio(program, home):
     found = bursts(heard, 44100)
     want = [("click at 85", peak(at_volume(click, 85)), len(click))] * 4 + \
            [("click at 40", peak(at_volume(click, 40)), len(click))] * 4 + \
-           [("bell at 85", peak(at_volume(bell, 85)), len(bell))]
+           [("bell at 85", peak(at_volume(bell, 85)), len(bell))] * 2
     summary = [f"{(b - a + 1) / 44.1:.0f} ms peak {peak(heard[a:b + 1])}" for a, b in found]
     print("heard: " + "; ".join(summary))
     if len(found) != len(want):
@@ -311,7 +335,7 @@ def audio(program, home):
     if s.proc.returncode != 0:
         raise Failure(f"exit code {s.proc.returncode}")
     expect_no_output(s, "with a working audio server")
-    print(f"audio ok: 8 clicks and the bell at their sliders' volumes; Quit took {took * 1000:.0f} ms")
+    print(f"audio ok: 16 clicks and 2 bells, those heard at their sliders' volumes; Quit took {took * 1000:.0f} ms")
 
 
 def cycles(program, home):
