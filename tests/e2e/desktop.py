@@ -189,6 +189,7 @@ class Keyboard:
         x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
         x11.XKeysymToKeycode.restype = ctypes.c_ubyte
         x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        x11.XGetKeyboardControl.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
         xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
         self.x11, self.xtst = x11, xtst
         self.display = x11.XOpenDisplay(display.encode())
@@ -201,6 +202,18 @@ class Keyboard:
             raise Failure(f"no key code for {name!r}")
         self.xtst.XTestFakeKeyEvent(self.display, code, int(down), 0)
         self.x11.XSync(self.display, 0)
+
+    def repeats(self, name):
+        """Whether the X server repeats the key while it is held."""
+        class KeyboardState(ctypes.Structure):
+            _fields_ = [("key_click_percent", ctypes.c_int), ("bell_percent", ctypes.c_int),
+                        ("bell_pitch", ctypes.c_uint), ("bell_duration", ctypes.c_uint),
+                        ("led_mask", ctypes.c_ulong), ("global_auto_repeat", ctypes.c_int),
+                        ("auto_repeats", ctypes.c_ubyte * 32)]
+        state = KeyboardState()
+        self.x11.XGetKeyboardControl(self.display, ctypes.byref(state))
+        code = self.x11.XKeysymToKeycode(self.display, self.x11.XStringToKeysym(name.encode()))
+        return bool(state.global_auto_repeat and state.auto_repeats[code // 8] & (1 << (code % 8)))
 
     def down(self, name):
         self._send(name, True)

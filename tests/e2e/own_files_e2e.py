@@ -17,10 +17,9 @@ import os
 import shutil
 import stat
 import sys
-import tempfile
 
 from desktop import (LOG_LINE, Desktop, Failure, history_log, output_tail, program_to_test,
-                     run_and_save_report, start_program, start_xvfb, stop, stop_all)
+                     run_and_save_report, run_test, start_program, start_xvfb, stop)
 
 OWN_FILES = ("click.wav", "ding2.wav", "NewNewSplash.pct")
 FIFO_CASES = ("NewNewSplash.pct", "click.wav")
@@ -76,23 +75,17 @@ def run_case(program, desktop, home, fifo_name):
     print(f"{fifo_name} as a FIFO: window shown, {len(RESPONSES)} responses logged")
 
 
+def run(program, home):
+    desktop = Desktop(start_xvfb(), os.environ.get("ORVANE_E2E_SHOTS"))
+    for fifo_name in FIFO_CASES:
+        case_home = os.path.join(home, fifo_name)
+        os.makedirs(case_home)
+        run_case(program, desktop, case_home, fifo_name)
+
+
 def main():
     program = program_to_test(__doc__)
-    homes = []
-    try:
-        desktop = Desktop(start_xvfb(), os.environ.get("ORVANE_E2E_SHOTS"))
-        for fifo_name in FIFO_CASES:
-            homes.append(tempfile.mkdtemp(prefix="orvane-e2e-"))
-            run_case(program, desktop, homes[-1], fifo_name)
-    except Failure as e:
-        print(f"FAILED: {e}")
-        return 1
-    finally:
-        stop_all()
-        for home in homes:
-            shutil.rmtree(home, ignore_errors=True)
-    print("passed")
-    return 0
+    return run_test("orvane-e2e-", lambda home: run(program, home))
 
 
 if __name__ == "__main__":

@@ -12,12 +12,10 @@ Set ORVANE_E2E_SHOTS to a folder to keep screenshots (needs ImageMagick).
 """
 
 import os
-import shutil
 import sys
-import tempfile
 
 from desktop import (LOG_LINE, Desktop, Failure, history_log, output_tail, program_to_test,
-                     run_and_save_report, start_program, start_xvfb, stop_all)
+                     run_and_save_report, run_test, start_program, start_xvfb)
 
 BEST_GUESS = "50"
 RESPONSES = "yynynnynyynn"  # y: a response was seen, n: none
@@ -82,30 +80,23 @@ def check_report(path):
     print(f"report ok: {len(lines)} lines, {len(log)} log lines")
 
 
+def run(program, home):
+    desktop = Desktop(start_xvfb(), os.environ.get("ORVANE_E2E_SHOTS"))
+    app, log_path = start_program(program, desktop, home)
+    report_path = os.path.join(home, "run report.rtf")
+    try:
+        run_and_save_report(desktop, RESPONSES, report_path, BEST_GUESS)
+        check_report(report_path)
+    except Failure as e:
+        desktop.screenshot("9-failure")
+        raise Failure(f"{e}{output_tail(log_path)}")
+    if app.poll() is not None:
+        raise Failure(f"the program ended early with exit code {app.returncode}")
+
+
 def main():
     program = program_to_test(__doc__)
-    home = tempfile.mkdtemp(prefix="orvane-e2e-")
-    try:
-        display = start_xvfb()
-        desktop = Desktop(display, os.environ.get("ORVANE_E2E_SHOTS"))
-        app, log_path = start_program(program, desktop, home)
-
-        report_path = os.path.join(home, "run report.rtf")
-        try:
-            run_and_save_report(desktop, RESPONSES, report_path, BEST_GUESS)
-            check_report(report_path)
-        except Failure as e:
-            desktop.screenshot("9-failure")
-            print(f"FAILED: {e}{output_tail(log_path)}")
-            return 1
-        if app.poll() is not None:
-            print(f"FAILED: the program ended early with exit code {app.returncode}")
-            return 1
-        print("passed")
-        return 0
-    finally:
-        stop_all()
-        shutil.rmtree(home, ignore_errors=True)
+    return run_test("orvane-e2e-", lambda home: run(program, home))
 
 
 if __name__ == "__main__":
