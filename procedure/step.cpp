@@ -144,9 +144,10 @@ bool Window1::eventFilter(QObject* watched, QEvent* event) {
                                  failkey, successall, failall) != KeyResponse::None;
   // Input is handled in the order it came: responses released before this
   // click or key are taken first, so none lands after a START, a Reset or a
-  // report made after it. A radio button changes the method before its
-  // click signal, so this happens before the mouse event reaches it.
-  if (!response && type != QEvent::KeyRelease) holdOf(*this)->takeWaiting();
+  // report made after it. Key releases count too: a focused button acts on
+  // the release of Space. A radio button changes the method before its click
+  // signal, so this happens before the event reaches the control.
+  if (!response) holdOf(*this)->takeWaiting();
 
   if (response && (type == QEvent::KeyPress || type == QEvent::KeyRelease)) {
     // A response key belongs to the procedure wherever the focus is: the

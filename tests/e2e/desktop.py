@@ -27,11 +27,13 @@ OUTPUT_SIZE = (640, 480)
 
 # Control centres, in content coordinates of their windows.
 REFINEMENT = (417 + 40, 42 + 10)
+NO_PRIOR_INFORMATION = (417 + 40, 84 + 10)
 START = (445 + 59, 198 + 24)
 RESET = (572 + 40, 207 + 10)
 PRINT_SAVE = (664 + 40, 207 + 10)
 QUIT = (662 + 41, 239 + 10)
 SAVE = (562 + 34, 46 + 10)
+CLOSE = (562 + 34, 78 + 10)
 RESPONSE_LOG = (15, 243, 378, 260)  # left, top, width, height
 
 # A response log line: step, output, response, interval.
@@ -191,6 +193,7 @@ class Keyboard:
         x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
         x11.XGetKeyboardControl.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
         xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
         self.x11, self.xtst = x11, xtst
         self.display = x11.XOpenDisplay(display.encode())
         if not self.display:
@@ -220,6 +223,13 @@ class Keyboard:
 
     def up(self, name):
         self._send(name, False)
+
+    def click(self):
+        """A left click where the pointer is, through the same extension, so
+        its moment is known as well as a key's."""
+        for down in (1, 0):
+            self.xtst.XTestFakeButtonEvent(self.display, 1, down, 0)
+            self.x11.XSync(self.display, 0)
 
 
 def silent_audio_server(path):

@@ -6,7 +6,8 @@ server that works, hangs or is not there.
 Usage: input_sound_e2e.py SCENARIO PATH/TO/orvane
 Scenarios:
   holds       20 holds of 1.5 s each, eight busy processes: exactly 20 steps
-  order       y, n, then a click: the click comes after both responses
+  order       y, n, then a click or Space on a focused button: that input
+              comes after the responses, and came while an n still waited
   hung-audio  an audio server that never answers: ten steps at the keys'
               pace, and Quit ends the program within 2 s with exit code 0
   no-audio    no audio server: the same, and not a word of output
@@ -27,7 +28,8 @@ import sys
 import time
 import wave
 
-from desktop import (MAIN_SIZE, MAIN_TITLE, QUIT, RESET, RESPONSE_LOG, SKIP, START, Desktop,
+from desktop import (CLOSE, MAIN_SIZE, MAIN_TITLE, NO_PRIOR_INFORMATION, OUTPUT_SIZE,
+                     OUTPUT_TITLE, QUIT, RESET, RESPONSE_LOG, SKIP, START, Desktop,
                      Failure, Framebuffer, Keyboard, history_log, missing_tools, output_tail,
                      run_test, save_report, silent_audio_server, start_audio_server,
                      start_load, start_program, start_xvfb, started, stop_on_signals)
@@ -156,41 +158,98 @@ def holds(program, home):
 
 
 def order(program, home):
+    """y, then n (three times) while y's hold still runs, then a click or a
+    key that must come after them: a click on Reset or START, Space on a
+    focused Reset or START. Every n must be a step of the run before that
+    input, and the input must have been handled before the holds could have
+    let the last n out, so that n was still waiting then and was taken first."""
     s = Session(program, home)
     d = s.desktop
     dx, dy = d.content_origin(s.main, MAIN_SIZE)
+    empty_log = s.screen.region(*s.log_rect)
+    hold_s = 0.5  # the hold after every key release
+    failures = 3
 
-    def responses_then_click(point):
+    def point_at(point):
         d.xdotool("mousemove", "--window", s.main, str(point[0] + dx), str(point[1] + dy))
         time.sleep(0.2)
-        d.xdotool("key", "y", "n")
-        time.sleep(0.1)
-        d.xdotool("click", "1")
-        time.sleep(0.5)
 
-    # Reset after y and n: both were steps before it, the log is empty.
-    responses_then_click(RESET)
-    log = s.history()
-    if log:
-        raise Failure("y, n, then Reset: the report's history is not empty:\n" + "\n".join(log))
+    def focus_by_pressing_off(point):
+        """A button takes the focus when pressed; sliding off before the
+        release keeps it from being clicked."""
+        point_at(point)
+        d.xdotool("mousedown", "1")
+        d.xdotool("mousemove_relative", "--", "0", "60")
+        d.xdotool("mouseup", "1")
+        time.sleep(0.2)
 
-    # START after y and n: the new run begins at its first output; the "n"
-    # belongs to the run before it.
-    responses_then_click(START)
-    guess = d.find_window("^Motor Threshold$")
-    d.focus(guess)
-    d.type("50")
-    d.key("Return")
-    d.wait_gone(guess)
-    d.focus(s.main)
+    def y_n_then(what, before_n, after_n):
+        s.keys.down("y")
+        began = time.monotonic()
+        s.keys.up("y")  # its hold starts no earlier than now
+        before_n()
+        for _ in range(failures):
+            time.sleep(0.05)
+            s.keys.down("n")
+            s.keys.up("n")
+        after_n()
+        # The log empties (Reset and START clear it) once that input is handled.
+        deadline = began + STEP_SHOWN_S
+        while s.screen.region(*s.log_rect) != empty_log:
+            if time.monotonic() > deadline:
+                raise Failure(f"{what}: the response log was not cleared")
+            time.sleep(0.0005)
+        took = time.monotonic() - began
+        # Each n waits for the hold of the release before it.
+        if took >= failures * hold_s:
+            raise Failure(f"{what}: handled {took * 1000:.0f} ms after y's release, when the holds "
+                          "may have let every n out: nothing shows that one still waited")
+        time.sleep(hold_s + 0.3)  # every hold has ended
+        print(f"{what}: handled {took * 1000:.0f} ms after y's release")
+
+    def history():
+        log = s.history()
+        # The output window would hide the log that the next case watches.
+        d.click(d.find_window(OUTPUT_TITLE), OUTPUT_SIZE, CLOSE)
+        d.focus(s.main)
+        return log
+
+    def expect_no_history(what):
+        log = history()
+        if log:
+            raise Failure(f"{what}: a step of the old run is in the new one:\n" + "\n".join(log))
+
+    nothing = lambda: None  # noqa: E731
+    space_down = lambda: s.keys.down("space")  # noqa: E731
+    space_up = lambda: s.keys.up("space")  # noqa: E731
+
+    point_at(RESET)
+    y_n_then("y, n, a click on Reset", nothing, s.keys.click)
+    expect_no_history("y, n, a click on Reset")
+
+    focus_by_pressing_off(RESET)
+    y_n_then("y, Space down on a focused Reset, n, Space up", space_down, space_up)
+    expect_no_history("y, Space on a focused Reset, n")
+
+    # Method 1 needs no best guess; Tab goes from its button to START.
+    d.click(s.main, MAIN_SIZE, NO_PRIOR_INFORMATION)
+    d.key("Tab")
+    time.sleep(hold_s + 0.3)  # Tab's release has its hold too
+    y_n_then("y, Space down on a focused START, n, Space up", space_down, space_up)
+    expect_no_history("y, Space on a focused START, n")
+
+    d.click(s.main, MAIN_SIZE, RESET)
+    point_at(START)
+    y_n_then("y, n, a click on START", nothing, s.keys.click)
+    # The new run's first step is at its first output, 37.
     d.key("y")
-    time.sleep(0.8)
+    time.sleep(hold_s + 0.3)
     d.screenshot("order")
-    log = s.history()
-    if len(log) != 1 or not log[0].startswith("01  049.75  1.0"):
-        raise Failure("y, n, START, best guess 50, y: expected the one step 01 at 049.75, got:\n"
-                      + "\n".join(log))
-    print("order ok: Reset and START each came after the responses released before them")
+    log = history()
+    if len(log) != 1 or not log[0].startswith("01  037.00  1.0"):
+        raise Failure("y, n, START, y: expected the one step 01 at 037.00, got:\n" + "\n".join(log))
+    print("order ok: Reset and START, clicked or pressed from the keyboard, each came after "
+          "the responses released before them")
 
 
 def ten_responses_and_quit(program, home, env, what):

@@ -34,6 +34,7 @@ const QColor kBlack(0, 0, 0);
 const QColor kRed(255, 0, 0);
 const QColor kAmber(255, 220, 56);
 const QColor kGreen(0, 255, 0);
+constexpr int kHoldOutlastingAnyTest = 10 * 60 * 1000;
 
 class ProcedureWindow : public ::testing::Test {
  protected:
@@ -46,6 +47,9 @@ class ProcedureWindow : public ::testing::Test {
     w->failall = false;
     hold = w->findChild<KeyUpHold*>(QStringLiteral("keyUpHold"));
     ASSERT_NE(hold, nullptr);
+    // A hold ends only when a test ends it: a stalled machine cannot end one
+    // early and so stand in for the path a test means to take.
+    hold->setHoldMsForTesting(kHoldOutlastingAnyTest);
     ASSERT_NE(click(), nullptr);
     ASSERT_NE(ding2(), nullptr);
   }
@@ -383,11 +387,10 @@ TEST_F(ProcedureWindow, FullTrialListRefusesTheResponse) {
 
 TEST_F(ProcedureWindow, ReleasesDuringTheHoldAreHandledAfterItInOrder) {
   start(1);
-  for (char k : {'y', 'n', 'x', 'n', 'y'}) QTest::keyRelease(w, k);
+  for (char k : {'y', 'n', 'n', 'y'}) QTest::keyRelease(w, k);
   EXPECT_EQ(w->stepnum, 1);  // the first; the rest wait for its hold
-  EXPECT_EQ(hold->waiting(), 4u);
-  const int expectedSteps[] = {2, 2, 3, 4};  // "x" is no response, but it has its hold
-  for (int steps : expectedSteps) {
+  EXPECT_EQ(hold->waiting(), 3u);
+  for (int steps : {2, 3, 4}) {
     hold->finishHoldForTesting();
     EXPECT_EQ(w->stepnum, steps);
   }
@@ -414,8 +417,26 @@ TEST_F(ProcedureWindow, ReleasesWaitingInTheHoldAreTakenBeforeALaterClickOrKey) 
     const char* name;
     std::function<void(Window1*)> act;
     std::function<void(Window1*, int64_t trialsAfterBoth)> check;
+    // Input begun before "n" is released and ended by `act`, as a focused
+    // button's Space: pressed before, released after.
+    std::function<void(Window1*)> begin = [](Window1*) {};
   };
   auto click = [](QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton); };
+  // A button found anew in each case's fresh window.
+  using ButtonOf = QAbstractButton* (*)(Window1*);
+  auto spacePressedOn = [](ButtonOf button) {
+    return [button](Window1* w) {
+      button(w)->setFocus();
+      QTest::keyPress(button(w), Qt::Key_Space);
+    };
+  };
+  auto spaceReleasedOn = [](ButtonOf button) {
+    return [button](Window1* w) { QTest::keyRelease(button(w), Qt::Key_Space); };
+  };
+  const ButtonOf startButton = [](Window1* w) -> QAbstractButton* { return w->PushButton1(); };
+  const ButtonOf resetButton = [](Window1* w) -> QAbstractButton* { return w->PushButton3(); };
+  const ButtonOf reportButton = [](Window1* w) -> QAbstractButton* { return w->PushButton4(); };
+  const ButtonOf methodOne = [](Window1* w) -> QAbstractButton* { return w->RadioButton1(); };
   // START begins a run whose trial list holds the seeds alone: the waiting
   // "n" is a step of the old run, not the new run's first trial.
   auto startedAfterBoth = [](Window1* w, int64_t) {
@@ -423,13 +444,40 @@ TEST_F(ProcedureWindow, ReleasesWaitingInTheHoldAreTakenBeforeALaterClickOrKey) 
     EXPECT_EQ(w->stepnum, 0);
     EXPECT_EQ(w->EditField2()->toPlainText(), QString());
   };
+  auto resetAfterBoth = [](Window1* w, int64_t trials) {
+    EXPECT_EQ(w->stepnum, 0);
+    EXPECT_EQ(w->nrstimulus, trials);
+    EXPECT_EQ(w->EditField2()->toPlainText(), QString());
+  };
+  auto reportAfterBoth = [](Window1* w, int64_t) {
+    ASSERT_NE(Window4::existing(), nullptr);
+    const QString report = Window4::existing()->EditField1()->toPlainText();
+    EXPECT_EQ(w->stepnum, 2);
+    EXPECT_TRUE(report.contains(w->EditField2()->toPlainText())) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("\n02  "))) << report.toStdString();
+    delete Window4::existing();
+  };
+  auto methodOneAfterBoth = [](Window1* w, int64_t) {
+    // "n" was released while Refinement was on: its interval is Refinement's.
+    EXPECT_TRUE(w->RadioButton1()->isChecked());
+    EXPECT_EQ(w->stepnum, 2);
+    EXPECT_EQ(w->lciarray[2],
+              w->confidenceInterval(orvane::EstimationMethod::Refinement, 2, w->estimate[2]).lower);
+  };
   const Case cases[] = {
-      {"Reset", [&](Window1* w) { click(w->PushButton3()); },
-       [](Window1* w, int64_t trials) {
-         EXPECT_EQ(w->stepnum, 0);
-         EXPECT_EQ(w->nrstimulus, trials);
-         EXPECT_EQ(w->EditField2()->toPlainText(), QString());
-       }},
+      {"Reset", [&](Window1* w) { click(w->PushButton3()); }, resetAfterBoth},
+      {"Space on a focused Reset", spaceReleasedOn(resetButton), resetAfterBoth,
+       spacePressedOn(resetButton)},
+      {"Space on a focused START",
+       [&](Window1* w) {
+         answerBestGuess(std::nullopt);
+         spaceReleasedOn(startButton)(w);
+       },
+       startedAfterBoth, spacePressedOn(startButton)},
+      {"Space on a focused Print/Save", spaceReleasedOn(reportButton), reportAfterBoth,
+       spacePressedOn(reportButton)},
+      {"Space on a focused method button", spaceReleasedOn(methodOne), methodOneAfterBoth,
+       spacePressedOn(methodOne)},
       {"START",
        [&](Window1* w) {
          answerBestGuess(std::nullopt);
@@ -442,23 +490,8 @@ TEST_F(ProcedureWindow, ReleasesWaitingInTheHoldAreTakenBeforeALaterClickOrKey) 
          QTest::keyPress(w, Qt::Key_Return);
        },
        startedAfterBoth},
-      {"Print/Save", [&](Window1* w) { click(w->PushButton4()); },
-       [](Window1* w, int64_t) {
-         ASSERT_NE(Window4::existing(), nullptr);
-         const QString report = Window4::existing()->EditField1()->toPlainText();
-         EXPECT_EQ(w->stepnum, 2);
-         EXPECT_TRUE(report.contains(w->EditField2()->toPlainText())) << report.toStdString();
-         EXPECT_TRUE(report.contains(QStringLiteral("\n02  "))) << report.toStdString();
-         delete Window4::existing();
-       }},
-      {"a method button", [&](Window1* w) { click(w->RadioButton1()); },
-       [](Window1* w, int64_t) {
-         // "n" was released while Refinement was on: its interval is Refinement's.
-         EXPECT_TRUE(w->RadioButton1()->isChecked());
-         EXPECT_EQ(w->stepnum, 2);
-         EXPECT_EQ(w->lciarray[2],
-                   w->confidenceInterval(orvane::EstimationMethod::Refinement, 2, w->estimate[2]).lower);
-       }},
+      {"Print/Save", [&](Window1* w) { click(w->PushButton4()); }, reportAfterBoth},
+      {"a method button", [&](Window1* w) { click(w->RadioButton1()); }, methodOneAfterBoth},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -466,6 +499,7 @@ TEST_F(ProcedureWindow, ReleasesWaitingInTheHoldAreTakenBeforeALaterClickOrKey) 
     SetUp();
     QTest::keyRelease(w, 'y');
     const int64_t trials = w->nrstimulus + 1;
+    c.begin(w);
     QTest::keyRelease(w, 'n');  // waits for the hold of the first
     ASSERT_EQ(hold->waiting(), 1u);
     c.act(w);
