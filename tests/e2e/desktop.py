@@ -370,8 +370,10 @@ class Desktop:
 
     def grab(self, window, content_size, timeout=10.0):
         """The window's content area as drawn: an Image of its pixels. X
-        refuses to read a window that is not wholly on screen, as while the
-        window manager animates it back from being minimised: try again."""
+        refuses to read a window that is not wholly on screen, and while the
+        window manager animates it (back from being minimised, say) it may be
+        read at another size: wait for the window whole, at a size that holds
+        its content."""
         deadline = time.monotonic() + timeout
         while True:
             try:
@@ -380,13 +382,14 @@ class Desktop:
             except subprocess.TimeoutExpired:
                 raise Failure(f"grabbing window {window} took too long")
             if result.returncode == 0:
-                break
-            if time.monotonic() > deadline:
+                image = Image.from_ppm(result.stdout)
+                dx, dy = self.content_origin(window, content_size)
+                whole = (image.width, image.height) == self.size(window)
+                if (whole and dx >= 0 and dy >= 0) or time.monotonic() > deadline:
+                    return image.crop(dx, dy, content_size[0], content_size[1])
+            elif time.monotonic() > deadline:
                 raise Failure(f"cannot grab window {window}: {result.stderr.decode(errors='replace')}")
             time.sleep(0.2)
-        image = Image.from_ppm(result.stdout)
-        dx, dy = self.content_origin(window, content_size)
-        return image.crop(dx, dy, content_size[0], content_size[1])
 
     def key(self, name):
         self.xdotool("key", name)
