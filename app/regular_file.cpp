@@ -44,6 +44,15 @@ std::optional<QByteArray> readRegularFile(const QString& path, qint64 maxBytes) 
   return bytes;
 }
 
+QString notRegularFileReason(const QString& path) {
+  struct stat st {};
+  if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0 || S_ISREG(st.st_mode)) return {};
+  const QFileInfo info(path);
+  return info.isSymLink() ? QStringLiteral("Not a regular file: %1")
+                                .arg(QDir::toNativeSeparators(info.canonicalFilePath()))
+                          : QStringLiteral("Not a regular file");
+}
+
 bool writeRegularFile(const QString& path, const QByteArray& bytes, QString* error) {
   QSaveFile file(path);
   const auto fail = [&](const QString& reason) {
@@ -54,13 +63,7 @@ bool writeRegularFile(const QString& path, const QByteArray& bytes, QString* err
   };
   // QSaveFile follows links and renames its copy over whatever is at the end,
   // be it a FIFO or a device node; only a regular file may be replaced.
-  struct stat st {};
-  if (::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
-    const QFileInfo info(path);
-    return fail(info.isSymLink() ? QStringLiteral("Not a regular file: %1")
-                                       .arg(QDir::toNativeSeparators(info.canonicalFilePath()))
-                                 : QStringLiteral("Not a regular file"));
-  }
+  if (const QString refused = notRegularFileReason(path); !refused.isEmpty()) return fail(refused);
   // Never fall back to writing in place: a failure there would empty the old file.
   file.setDirectWriteFallback(false);
   // Unbuffered, each write reaches the file at once: a failure shows at the

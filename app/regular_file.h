@@ -14,6 +14,12 @@ class QWidget;
 // Never waits on a writer: the file is opened without blocking.
 std::optional<QByteArray> readRegularFile(const QString& path, qint64 maxBytes);
 
+// Why nothing may be written or printed over `path`: something is there that
+// is not a regular file ("Not a regular file"), or a link ends at one ("Not a
+// regular file: <its end>"). Empty when a regular file or nothing is there.
+// It only looks (stat), never opens, so a FIFO or a device cannot hold it up.
+QString notRegularFileReason(const QString& path);
+
 // Replaces the file at `path` with exactly `bytes`, only once all of them are
 // written. A symbolic link is written through to the file it names and stays
 // a link. Something there that is not a regular file (FIFO, device, folder,

@@ -1,17 +1,21 @@
 #include "report/window4.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QTextBlock>
-#include <QTextLayout>
+#include <QBuffer>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #include "app/file_types.h"
 #include "app/regular_file.h"
@@ -43,8 +47,30 @@ constexpr ControlSpec kControls[] = {
      .height = 20, .text = "Close", .font = kTimes12},
 };
 
+// On OK, Qt's own dialog checks a file path by opening it for appending, which
+// waits for ever on a FIFO without a reader, and opens a device. We look at
+// the path first, with stat only. A path that is not a regular file closes the
+// dialog as chosen, so that printing refuses it, unopened, in its own words.
+// The dialog's insides are not public: when its button box is not found the
+// plain dialog is left as it is; when its path field or its check is not
+// found, OK accepts without Qt's check, and printing's own check still holds.
 bool showPrinterDialog(QPrinter& printer) {
   QPrintDialog dialog(&printer, nullptr);
+  auto* buttons = dialog.findChild<QDialogButtonBox*>(QString(), Qt::FindDirectChildrenOnly);
+  if (buttons && QObject::disconnect(buttons, &QDialogButtonBox::accepted, &dialog, nullptr)) {
+    QPointer<QLineEdit> fileName = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
+    const bool qtCheck = fileName && dialog.metaObject()->indexOfSlot("_q_checkFields()") >= 0;
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&dialog, &printer, fileName, qtCheck] {
+      const QString path = fileName && fileName->isEnabled() ? fileName->text() : QString();
+      if (!notRegularFileReason(path).isEmpty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        dialog.done(QDialog::Accepted);
+      } else if (!qtCheck || !QMetaObject::invokeMethod(&dialog, "_q_checkFields")) {
+        dialog.accept();
+      }
+    });
+  }
   return dialog.exec() == QDialog::Accepted;
 }
 
@@ -147,12 +173,9 @@ namespace orvane {
 
 namespace {
 
-// Far beyond any printed report; a larger file is not one we wrote.
-constexpr qint64 kMaxPdfBytes = 64 << 20;
-
 // A PDF ends with "startxref", the offset of its cross-reference table, and
-// "%%EOF". A file cut short by a failed write lacks that end, and one that lost
-// bytes midway no longer has the table at that offset.
+// "%%EOF". One cut short lacks that end, and one that lost bytes midway no
+// longer has the table at that offset.
 bool isWholePdf(const QByteArray& pdf) {
   if (!pdf.startsWith("%PDF-")) return false;
   const qsizetype at = pdf.lastIndexOf("startxref");
@@ -164,19 +187,38 @@ bool isWholePdf(const QByteArray& pdf) {
   return ok && table >= 0 && table < at && pdf.mid(table, 4) == "xref";
 }
 
-// The painter's end() and the printer's state do not see write errors of a
-// PDF file (a full disk leaves it empty or cut short); the file itself does.
-bool printedFileIsWhole(const QPrinter& printer) {
-  if (printer.outputFormat() != QPrinter::PdfFormat || printer.outputFileName().isEmpty()) return true;
-  const std::optional<QByteArray> pdf = readRegularFile(printer.outputFileName(), kMaxPdfBytes);
-  return pdf && isWholePdf(*pdf);
+// Each line of the report with the block it is printed in.
+struct PlacedLine {
+  QTextLine line;
+  QPointF origin;  // of its paragraph, in document points
+};
+using Blocks = QList<QList<PlacedLine>>;
+
+// Paints the blocks one per page, in points, on a printer or a PDF writer
+// alike. Returns why it failed, or null.
+const char* paintBlocks(QPagedPaintDevice& device, const Blocks& blocks) {
+  QPainter painter;
+  if (!painter.begin(&device)) return "The printer could not be started.";
+  painter.scale(device.logicalDpiX() / 72.0, device.logicalDpiY() / 72.0);
+  painter.setPen(Qt::black);
+  for (qsizetype i = 0; i < blocks.size(); ++i) {
+    if (i > 0 && !device.newPage()) {
+      painter.end();
+      return "The printer reported an error.";
+    }
+    painter.save();
+    painter.translate(kPrintLeft, kPrintTop - i * kPrintBlockHeight);
+    for (const PlacedLine& placed : blocks[i]) placed.line.draw(&painter, placed.origin);
+    painter.restore();
+  }
+  return painter.end() ? nullptr : "The printer reported an error.";
 }
 
 }  // namespace
 
 bool printReportText(QPrinter& printer, const QString& text, const QFont& font, QString* error) {
-  const auto fail = [error](const char* reason) {
-    if (error) *error = QString::fromLatin1(reason);
+  const auto fail = [error](const QString& reason) {
+    if (error) *error = reason;
     return false;
   };
   QTextDocument doc;
@@ -193,11 +235,7 @@ bool printReportText(QPrinter& printer, const QString& text, const QFont& font, 
 
   // Each line goes to the block its top falls in; drawing line by line puts
   // every line on exactly one page, with no clipped copies on its neighbours.
-  struct PlacedLine {
-    QTextLine line;
-    QPointF origin;  // of its paragraph, in document points
-  };
-  QList<QList<PlacedLine>> blocks(1);
+  Blocks blocks(1);
   for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
     const QPointF origin = doc.documentLayout()->blockBoundingRect(b).topLeft();
     const QTextLayout* layout = b.layout();
@@ -209,26 +247,32 @@ bool printReportText(QPrinter& printer, const QString& text, const QFont& font, 
     }
   }
 
-  QPainter painter;
-  if (!painter.begin(&printer)) {
-    return fail(printer.outputFileName().isEmpty() ? "The printer could not be started."
-                                                   : "The file could not be created.");
+  const QString file = printer.outputFileName();
+  if (file.isEmpty()) {
+    if (const char* why = paintBlocks(printer, blocks)) return fail(QString::fromLatin1(why));
+    if (printer.printerState() == QPrinter::Error) return fail(QStringLiteral("The printer reported an error."));
+    return true;
   }
-  painter.scale(printer.logicalDpiX() / 72.0, printer.logicalDpiY() / 72.0);
-  painter.setPen(Qt::black);
-  for (qsizetype i = 0; i < blocks.size(); ++i) {
-    if (i > 0 && !printer.newPage()) {
-      painter.end();
-      return fail("The printer reported an error.");
-    }
-    painter.save();
-    painter.translate(kPrintLeft, kPrintTop - i * kPrintBlockHeight);
-    for (const PlacedLine& placed : blocks[i]) placed.line.draw(&painter, placed.origin);
-    painter.restore();
+
+  // A file is printed as Save writes: nothing but a regular file is replaced,
+  // and the printer never opens it, since opening a FIFO waits and opening a
+  // device writes into it. The PDF is made in memory with the printer's page
+  // and handed whole to the checked writer, which puts it in place only once
+  // it is all written, so a failure leaves the old file as it was.
+  if (const QString refused = notRegularFileReason(file); !refused.isEmpty()) return fail(refused);
+  QBuffer pdf;
+  pdf.open(QIODevice::WriteOnly);
+  {
+    QPdfWriter writer(&pdf);
+    writer.setPdfVersion(printer.pdfVersion());
+    writer.setResolution(printer.resolution());
+    writer.setPageLayout(printer.pageLayout());
+    writer.setTitle(printer.docName());
+    writer.setCreator(printer.creator());
+    if (paintBlocks(writer, blocks)) return fail(QStringLiteral("The PDF could not be made."));
   }
-  if (!painter.end() || printer.printerState() == QPrinter::Error) return fail("The printer reported an error.");
-  if (!printedFileIsWhole(printer)) return fail("The file was not written completely.");
-  return true;
+  if (!isWholePdf(pdf.data())) return fail(QStringLiteral("The PDF could not be made."));
+  return writeRegularFile(file, pdf.data(), error);
 }
 
 }  // namespace orvane
