@@ -9,8 +9,10 @@
 #include "app/regular_file.h"
 #include "app/sound_player.h"
 
+// The build gives the installed data folder of its own prefix; a default here
+// would let an installed program look under another prefix unnoticed.
 #ifndef ORVANE_DATA_DIR
-#define ORVANE_DATA_DIR "/usr/local/share/orvane"
+#error "ORVANE_DATA_DIR (the installed data folder) is not defined"
 #endif
 
 // ---------------------------------------------------------------- Sound
