@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include "app/regular_file.h"
+#include "app/sound_mixer.h"
 #include "app/sound_player.h"
 
 // The build gives the installed data folder of its own prefix; a default here
@@ -34,9 +35,11 @@ Sound::Sound(const QString& path, std::shared_ptr<const Pcm> pcm) : path_(path),
 Sound::~Sound() = default;
 
 std::unique_ptr<Sound> Sound::load(const QString& path) {
-  std::optional<Pcm> pcm = readWav(path);
+  const std::optional<Pcm> pcm = readWav(path);
   if (!pcm) return nullptr;
-  return std::unique_ptr<Sound>(new Sound(path, std::make_shared<const Pcm>(std::move(*pcm))));
+  // Converted here once, not at every play.
+  Pcm mixed{kMixRate, 1, toMixFormat(*pcm)};
+  return std::unique_ptr<Sound>(new Sound(path, std::make_shared<const Pcm>(std::move(mixed))));
 }
 
 void Sound::setVolume(int volume) { volume_ = qBound(0, volume, 100); }

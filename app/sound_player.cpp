@@ -2,7 +2,6 @@
 
 #include <QAudioFormat>
 #include <QAudioSink>
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMediaDevices>
@@ -13,7 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <list>
+
+#include "app/sound_mixer.h"
 
 // ---------------------------------------------------------------- decoding
 
@@ -99,20 +99,30 @@ namespace {
 // taken none for this long it is stuck in the audio server, and new requests
 // are dropped instead of piling up; a burst of steps is not a stuck thread.
 constexpr qint64 kStuckMs = 1000;
-// However requests come, no more than this many wait.
-constexpr int kMaxWaiting = 32;
-// Sounds playing at once; one more is dropped.
-constexpr int kMaxPlaying = 16;
-// Silence in front of every sound.
-constexpr int kLeadMs = 40;
-// How long a sink outlives its sound, so the audio server has played it all.
-constexpr int kTailMs = 1000;
+// However requests come, no more than this many wait: far more than the
+// sounds of a whole run taken at once, so with a working server (a thread
+// that takes them) none is dropped, even when the thread is slow to run.
+constexpr int kMaxWaiting = 256;
+// The stream's buffer asked of the server, which grants about 70 ms of it:
+// about what a sound waits before it is heard. A smaller one ran dry on a
+// busy machine, and each time the server played a gap into a sound.
+constexpr int kBufferMs = 100;
+// How often the stream is topped up, well within what the server holds.
+constexpr int kFeedMs = 10;
+// A new stream loses its first few milliseconds on the server; a running
+// one loses nothing.
+constexpr qint64 kOpenLeadFrames = kMixRate * 40 / 1000;
+// An open stream wakes the audio thread at every top-up. After this long
+// without a sound it is closed; the next sound opens it again.
+constexpr qint64 kIdleCloseFrames = kMixRate * 10;
 
 class AudioThread final : public QThread {
  public:
   AudioThread() {
     setObjectName(QStringLiteral("orvane audio"));
-    context_.moveToThread(this);
+    feeder_->setTimerType(Qt::PreciseTimer);
+    QObject::connect(feeder_, &QTimer::timeout, &context_, [this] { feed(); });
+    context_.moveToThread(this);  // and the feeder with it
   }
 
   void post(std::shared_ptr<const Pcm> pcm, int volume) {
@@ -134,44 +144,77 @@ class AudioThread final : public QThread {
  protected:
   void run() override {
     exec();
-    playing_.clear();  // audio objects end in the thread that made them
+    closeStream();  // audio objects end in the thread that made them
   }
 
  private:
-  struct Playing {
-    std::unique_ptr<QBuffer> buffer;
-    std::unique_ptr<QAudioSink> sink;
-    std::unique_ptr<QTimer> end;
-  };
-
   void play(const Pcm& pcm, int volume) {
-    if (playing_.size() >= kMaxPlaying || QMediaDevices::defaultAudioOutput().isNull()) return;
+    if (!openStream()) return;
+    mixer_.schedule(toMixFormat(pcm), volume, std::max(mixer_.position(), leadUntil_));
+    feed();  // heard without waiting for the next top-up
+  }
+
+  // The one stream every sound is mixed into, opened by a sound and kept
+  // while sounds come; opened anew after the server ended the last one.
+  bool openStream() {
+    if (sink_ && sink_->state() != QAudio::StoppedState) return true;
+    closeStream();
+    if (QMediaDevices::defaultAudioOutput().isNull()) return false;
     QAudioFormat format;
-    format.setSampleRate(pcm.sampleRate);
-    format.setChannelCount(pcm.channels);
+    format.setSampleRate(kMixRate);
+    format.setChannelCount(1);
     format.setSampleFormat(QAudioFormat::Int16);
-    Playing& p = playing_.emplace_back();
-    p.buffer = std::make_unique<QBuffer>();
-    // A new audio stream loses its first few milliseconds on the server: a
-    // short silence in front keeps the click's attack.
-    const QByteArray lead(static_cast<qsizetype>(pcm.sampleRate) * kLeadMs / 1000 * 2 * pcm.channels, 0);
-    p.buffer->setData(lead + atVolume(pcm.samples, volume));
-    p.buffer->open(QIODevice::ReadOnly);
-    p.sink = std::make_unique<QAudioSink>(format);
-    p.sink->start(p.buffer.get());
-    const qint64 frames = pcm.samples.size() / 2 / pcm.channels;
-    const int ms = static_cast<int>(frames * 1000 / pcm.sampleRate) + kLeadMs + kTailMs;
-    p.end = std::make_unique<QTimer>();
-    p.end->setSingleShot(true);
-    // Erased from the event loop, not inside the timer's own signal.
-    QObject::connect(p.end.get(), &QTimer::timeout, &context_, [this, it = std::prev(playing_.end())] {
-      QMetaObject::invokeMethod(&context_, [this, it] { playing_.erase(it); }, Qt::QueuedConnection);
-    });
-    p.end->start(ms);
+    sink_ = std::make_unique<QAudioSink>(format);
+    sink_->setBufferSize(format.bytesForDuration(kBufferMs * 1000));
+    stream_ = sink_->start();
+    if (!stream_ || sink_->state() == QAudio::StoppedState) {
+      closeStream();
+      return false;
+    }
+    // What an ended stream still held is not heard: start afresh.
+    mixer_ = SoundMixer();
+    leadUntil_ = kOpenLeadFrames;
+    soundUntil_ = 0;
+    feeder_->start(kFeedMs);
+    return true;
+  }
+
+  void closeStream() {
+    feeder_->stop();
+    stream_ = nullptr;  // owned by the sink
+    sink_.reset();
+    unwritten_.clear();
+  }
+
+  // Fills what the server has room for: the sounds under way, else silence.
+  void feed() {
+    if (!sink_ || sink_->state() == QAudio::StoppedState) return;
+    if (mixer_.pending() > 0) {
+      soundUntil_ = mixer_.position();
+    } else if (unwritten_.isEmpty() && mixer_.position() - soundUntil_ > kIdleCloseFrames) {
+      closeStream();
+      return;
+    }
+    const qint64 room = sink_->bytesFree() / 2 * 2;
+    if (unwritten_.isEmpty() && room > 0) {
+      unwritten_.resize(static_cast<qsizetype>(room));
+      mixer_.mix(reinterpret_cast<qint16*>(unwritten_.data()), room / 2);
+    }
+    // The stream's time has moved on with the mixed samples: any not taken
+    // now are written first next time, never dropped.
+    if (unwritten_.isEmpty()) return;
+    const qint64 written = stream_->write(unwritten_);
+    if (written > 0) unwritten_.remove(0, static_cast<qsizetype>(written));
   }
 
   QObject context_;  // lives in the audio thread; requests run through it
-  std::list<Playing> playing_;
+  SoundMixer mixer_;
+  qint64 leadUntil_ = 0;
+  qint64 soundUntil_ = 0;  // stream time when the last sound was still being mixed
+  std::unique_ptr<QAudioSink> sink_;
+  QIODevice* stream_ = nullptr;
+  QTimer* feeder_ = new QTimer(&context_);  // tops the stream up
+  QByteArray unwritten_;
   std::atomic<int> waiting_{0};
   QElapsedTimer clock_ = [] {
     QElapsedTimer t;

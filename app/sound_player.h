@@ -1,8 +1,8 @@
 #pragma once
 // Sounds are decoded once into 16-bit samples and played on a thread of
-// their own that owns every audio object. The GUI thread only posts a play
-// request and never waits: an audio server that hangs can delay or drop a
-// sound, never a step.
+// their own that owns every audio object, mixed into one stream kept open
+// for the run. The GUI thread only posts a play request and never waits: an
+// audio server that hangs can delay or drop a sound, never a step.
 
 #include <QByteArray>
 #include <memory>
@@ -23,7 +23,10 @@ std::optional<Pcm> decodeWav(const QByteArray& bytes);
 QByteArray atVolume(const QByteArray& samples, int volume);
 
 // Asks the audio thread to play `pcm` at `volume` percent; returns at once.
-// While earlier requests still wait (a hung audio server), it is dropped.
+// With a working audio server every sound is played, a burst of them one
+// after another in order. While the thread is stuck (a hung audio server,
+// requests waiting a second untaken) it is dropped. A sound not in the mix
+// format (see sound_mixer.h) is converted at every play: convert it once.
 void playSound(std::shared_ptr<const Pcm> pcm, int volume);
 
 // Ends the audio thread, waiting at most `timeoutMs`. False when the thread

@@ -2,6 +2,7 @@
 //   make_resources <output folder>
 // writes click.wav, ding2.wav and NewNewSplash.pct (PNG data) there.
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFont>
@@ -33,6 +34,26 @@ void put32(QByteArray& out, quint32 v) {
   out.append(b, 4);
 }
 
+// Writes `bytes` as the file at `path`, checking that every byte reached it:
+// a full disk often shows only at the final flush. A file cut short is
+// removed, so that the next build makes it again.
+bool writeFile(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  const bool opened = f.open(QIODevice::WriteOnly);
+  bool ok = opened && f.write(bytes) == bytes.size() && f.flush();
+  if (ok) {
+    f.close();
+    ok = f.error() == QFileDevice::NoError;
+  }
+  if (!ok) {
+    const QString why = f.errorString();  // before close() forgets it
+    f.close();
+    if (opened) f.remove();
+    std::fprintf(stderr, "make_resources: could not write %s: %s\n", qPrintable(path), qPrintable(why));
+  }
+  return ok;
+}
+
 // 16-bit PCM mono; samples in -1..1, scaled so the loudest one reaches `peak`.
 bool writeWav(const QString& path, std::vector<double> samples, double peak) {
   double most = 0;
@@ -53,8 +74,7 @@ bool writeWav(const QString& path, std::vector<double> samples, double peak) {
   out.append("data");
   put32(out, quint32(data.size()));
   out.append(data);
-  QFile f(path);
-  return f.open(QIODevice::WriteOnly) && f.write(out) == out.size();
+  return writeFile(path, out);
 }
 
 // A short, crisp tick: a noise burst with two damped resonances, about 25 ms.
@@ -141,11 +161,16 @@ int main(int argc, char** argv) {
     return 2;
   }
   const QDir out(QString::fromLocal8Bit(argv[1]));
-  if (!QDir().mkpath(out.path())) return 1;
+  if (!QDir().mkpath(out.path())) {
+    std::fprintf(stderr, "make_resources: could not make the folder %s\n", argv[1]);
+    return 1;
+  }
   bool ok = writeWav(out.filePath(QStringLiteral("click.wav")), click(), 0.8);
   ok = writeWav(out.filePath(QStringLiteral("ding2.wav")), ding(), 0.7) && ok;
   // PNG data under the name the program asks for; readers go by content.
-  ok = splash().save(out.filePath(QStringLiteral("NewNewSplash.pct")), "PNG") && ok;
-  if (!ok) std::fprintf(stderr, "make_resources: could not write into %s\n", argv[1]);
+  QByteArray png;
+  QBuffer buffer(&png);
+  ok = buffer.open(QIODevice::WriteOnly) && splash().save(&buffer, "PNG") &&
+       writeFile(out.filePath(QStringLiteral("NewNewSplash.pct")), png) && ok;
   return ok ? 0 : 1;
 }

@@ -3,6 +3,7 @@ of its own, a window manager where window behaviour matters, xdotool and
 wmctrl to click, type and ask for window changes, screenshots and grabbed
 pixels, and clean-up of every process a test started."""
 
+import array
 import ctypes
 import ctypes.util
 import mmap
@@ -276,6 +277,46 @@ def start_audio_server(folder, sink="orvane", rate=44100):
             return server
         time.sleep(0.2)
     raise Failure("pulseaudio did not start")
+
+
+class Recording:
+    """What reaches a null sink of start_audio_server, 16-bit mono at `rate`,
+    read from its monitor as it comes: with the moment each piece arrived,
+    so that a sample can be put on the clock of time.monotonic()."""
+
+    def __init__(self, server, sink="orvane", rate=44100):
+        self.rate = rate
+        self.proc = subprocess.Popen(
+            ["parec", "-d", sink + ".monitor", "--raw", "--format=s16le", f"--rate={rate}",
+             "--channels=1", "--latency-msec=20"],
+            env=dict(os.environ, PULSE_SERVER=server), stdout=subprocess.PIPE,
+            stderr=subprocess.DEVNULL)
+        started.append(self.proc)
+        self.data = bytearray()
+        self.arrivals = []  # (time.monotonic(), samples read by then)
+        self.reader = threading.Thread(target=self._read, daemon=True)
+        self.reader.start()
+
+    def _read(self):
+        while True:
+            piece = self.proc.stdout.read1(65536)
+            if not piece:
+                return
+            self.data.extend(piece)
+            self.arrivals.append((time.monotonic(), len(self.data) // 2))
+
+    def stop(self):
+        """Ends the recording; returns its samples."""
+        stop(self.proc)
+        self.reader.join(timeout=10)
+        return array.array("h", bytes(self.data[:len(self.data) // 2 * 2]))
+
+    def arrived(self, index):
+        """When sample `index` reached this process (time.monotonic())."""
+        for when, count in self.arrivals:
+            if count > index:
+                return when - (count - 1 - index) / self.rate
+        return None
 
 
 class Desktop:

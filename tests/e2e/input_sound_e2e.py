@@ -11,8 +11,11 @@ Scenarios:
   hung-audio  an audio server that never answers: ten steps at the keys'
               pace, and Quit ends the program within 2 s with exit code 0
   no-audio    no audio server: the same, and not a word of output
-  audio       a working audio server: every click and the bell reach it,
-              each at its slider's volume
+  audio       a working audio server: every click and bell heard in order
+              at its slider's volume, and the clicks at volume 0 not at all
+  burst       twenty steps at once: 20 clicks and 2 bells heard one by one
+              in order, and all 20 steps in the report; after a silence that
+              closes the stream, the next click is heard too
   cycles      50 start-and-quit cycles under load: exit code 0 and no
               sanitizer report each time
 Exit codes: 0 passed, 1 failed, 77 skipped (a tool is not installed).
@@ -21,7 +24,6 @@ Set ORVANE_E2E_SHOTS to a folder to keep screenshots (needs ImageMagick).
 
 import array
 import os
-import re
 import statistics
 import subprocess
 import sys
@@ -30,12 +32,15 @@ import wave
 
 from desktop import (CLOSE, MAIN_SIZE, MAIN_TITLE, NO_PRIOR_INFORMATION, OUTPUT_SIZE,
                      OUTPUT_TITLE, QUIT, RESET, RESPONSE_LOG, SKIP, START, Desktop,
-                     Failure, Framebuffer, Keyboard, history_log, missing_tools, output_tail,
-                     run_test, save_report, silent_audio_server, start_audio_server,
+                     Failure, Framebuffer, Keyboard, Recording, history_log, missing_tools,
+                     output_tail, run_test, save_report, silent_audio_server, start_audio_server,
                      start_load, start_program, start_xvfb, started, stop_on_signals)
 
 LOAD = 8  # busy processes, one per core of the machine
 STEP_SHOWN_S = 5.0  # far beyond any step: a step not shown by then never comes
+# Where the audio server hangs or is missing, a step not shown within this
+# long was held up by it: a freeze detector, not a measure of speed.
+STEP_NOT_FROZEN_S = 1.0
 QUIT_WITHIN_S = 2.0
 SANITIZER_MARKS = ("AddressSanitizer", "LeakSanitizer", "UndefinedBehaviorSanitizer",
                    "runtime error:")
@@ -74,16 +79,16 @@ class Session:
         with open(self.log_path, errors="replace") as f:
             return f.read()
 
-    def step_shown(self, key):
+    def step_shown(self, key, within=STEP_SHOWN_S):
         """Releases the pressed `key` and returns the seconds from just before
         the release went to the X server until the response log changed on
-        the screen."""
+        the screen, which must be `within` seconds."""
         before = self.screen.region(*self.log_rect)
         began = time.monotonic()
         self.keys.up(key)
-        waited = self.screen.wait_change(self.log_rect, before, STEP_SHOWN_S)
+        waited = self.screen.wait_change(self.log_rect, before, within)
         if waited is None:
-            raise Failure("a response was released and no step was shown")
+            raise Failure(f"a response was released and no step was shown within {within:g} s")
         return time.monotonic() - began
 
     def history(self):
@@ -259,7 +264,7 @@ def ten_responses_and_quit(program, home, env, what):
     for i in range(10):
         key = "y" if i % 3 else "n"
         s.keys.down(key)
-        shown.append(s.step_shown(key))
+        shown.append(s.step_shown(key, within=STEP_NOT_FROZEN_S))
         time.sleep(0.6)  # past the hold
     d.screenshot(what)
     log = s.history()
@@ -304,42 +309,58 @@ def at_volume(samples, volume):
     return [int(x * volume / 100) for x in samples]
 
 
-def bursts(samples, rate, gap_s=0.2):
-    """(start, end) sample ranges of sound separated by silence."""
+def sounds_in(samples, rate, silence_s=0.02):
+    """(start, end) sample ranges of sound, each ended by `silence_s` of
+    silence: the sounds one by one. Within a sound of ours no silence lasts
+    a millisecond; between two of a burst the program leaves 40 ms."""
     found = []
     for i, x in enumerate(samples):
         if x != 0:
-            if found and i - found[-1][1] <= gap_s * rate:
+            if found and i - found[-1][1] <= silence_s * rate:
                 found[-1][1] = i
             else:
                 found.append([i, i])
     return found
 
 
+def expect_heard(program, heard, found, want):
+    """The sounds found in the recording are `want`, in order: each a
+    (sound file, volume) heard whole, alone, at the peak of the file's
+    samples at that volume."""
+    folder = os.path.dirname(program)
+    summary = [f"{(b - a + 1) / 44.1:.0f} ms peak {peak(heard[a:b + 1])}" for a, b in found]
+    print(f"heard {len(found)}: " + "; ".join(summary))
+    if len(found) != len(want):
+        raise Failure(f"{len(found)} sounds heard, expected {len(want)}")
+    files = {name: wav_samples(os.path.join(folder, name)) for name, _ in want}
+    for k, ((name, volume), (a, b)) in enumerate(zip(want, found), 1):
+        samples = files[name]
+        length, got = b - a + 1, peak(heard[a:b + 1])
+        level = peak(at_volume(samples, volume))
+        # Silent samples at either end are not heard, so a little shorter.
+        if not 0.9 * len(samples) <= length <= len(samples):
+            raise Failure(f"sound {k}: {length} samples, where {name} has {len(samples)}")
+        if abs(got - level) > 0.01 * level:
+            raise Failure(f"sound {k}, {name} at {volume}: peak {got}, expected {level}")
+
+
+CLICK, BELL = "click.wav", "ding2.wav"
+BACKGROUND = (800, 590)  # the main window's bare background, below every control
+
+
 def audio(program, home):
     server = start_audio_server(os.path.join(home, "pulse"))
-    env = dict(os.environ, PULSE_SERVER=server)
-    recording = os.path.join(home, "recording.raw")
-    with open(recording, "wb") as out:
-        rec = subprocess.Popen(["parec", "-d", "orvane.monitor", "--raw", "--format=s16le",
-                                "--rate=44100", "--channels=1", "--latency-msec=20"],
-                               env=env, stdout=out, stderr=subprocess.DEVNULL)
-    started.append(rec)
-    # Every sound is a stream of its own: the server's events count them,
-    # silent ones included.
-    events = os.path.join(home, "events.txt")
-    with open(events, "w") as out:
-        watch = subprocess.Popen(["pactl", "subscribe"], env=env, stdout=out,
-                                 stderr=subprocess.DEVNULL)
-    started.append(watch)
+    recording = Recording(server)
     s = Session(program, home, {"PULSE_SERVER": server})
     d = s.desktop
     slider = (560 + 4, 178 + 8)  # the "Click Volume" slider, at its left end
-    neutral = (800, 590)  # the window's bare background, below every control
+    released = []
 
     def respond(count):
         for _ in range(count):
-            d.key("y")
+            s.keys.down("y")
+            released.append(time.monotonic())
+            s.keys.up("y")
             time.sleep(0.7)
 
     respond(4)                                  # clicks at 85, the opening volume
@@ -354,47 +375,76 @@ def audio(program, home):
     respond(2)                                  # step 10 rings the red stage's bell
     time.sleep(2.0)
     # Six releases within one hold, then a click: the five still waiting are
-    # taken at once, and each of their clicks (silent now) and the bell of
-    # step 15 must still be played.
+    # taken at once; their clicks are silent, and the bell of step 15 is
+    # still heard, after them.
     dx, dy = d.content_origin(s.main, MAIN_SIZE)
-    d.xdotool("mousemove", "--window", s.main, str(neutral[0] + dx), str(neutral[1] + dy))
+    d.xdotool("mousemove", "--window", s.main, str(BACKGROUND[0] + dx), str(BACKGROUND[1] + dy))
     d.xdotool("key", "--delay", "20", "y", "y", "y", "y", "y", "y", "click", "1")
     time.sleep(3.0)
     d.screenshot("audio")
     took = s.quit()
     time.sleep(0.5)
-    rec.terminate()
-    rec.wait(timeout=10)
-    watch.terminate()
-    watch.wait(timeout=10)
-    with open(events) as f:
-        streams = sum(1 for line in f if re.search(r"'new' on sink-input", line))
-    if streams != 18:
-        raise Failure(f"{streams} sounds were played, expected 18 (16 clicks and 2 bells)")
-
-    folder = os.path.dirname(program)
-    click = wav_samples(os.path.join(folder, "click.wav"))
-    bell = wav_samples(os.path.join(folder, "ding2.wav"))
-    with open(recording, "rb") as f:
-        heard = array.array("h", f.read())
-    found = bursts(heard, 44100)
-    want = [("click at 85", peak(at_volume(click, 85)), len(click))] * 4 + \
-           [("click at 40", peak(at_volume(click, 40)), len(click))] * 4 + \
-           [("bell at 85", peak(at_volume(bell, 85)), len(bell))] * 2
-    summary = [f"{(b - a + 1) / 44.1:.0f} ms peak {peak(heard[a:b + 1])}" for a, b in found]
-    print("heard: " + "; ".join(summary))
-    if len(found) != len(want):
-        raise Failure(f"{len(found)} sounds heard, expected {len(want)}: {summary}")
-    for (what, level, length), (a, b) in zip(want, found):
-        got = peak(heard[a:b + 1])
-        if abs(got - level) > 0.01 * level:
-            raise Failure(f"{what}: peak {got}, expected {level}")
-        if (b - a + 1) > length:
-            raise Failure(f"{what}: {b - a + 1} samples, longer than the sound's {length}")
+    heard = recording.stop()
+    found = sounds_in(heard, 44100)
+    expect_heard(program, heard, found, [(CLICK, 85)] * 4 + [(CLICK, 40)] * 4 + [(BELL, 85)] * 2)
+    # From the release to the sound's arrival here, through the recorder's
+    # own 20 ms: what the operator waits for a click, give or take.
+    figures("a click heard after its key's release",
+            [recording.arrived(a) - t for (a, _), t in zip(found[:8], released[:8])])
     if s.proc.returncode != 0:
         raise Failure(f"exit code {s.proc.returncode}")
     expect_no_output(s, "with a working audio server")
-    print(f"audio ok: 16 clicks and 2 bells, those heard at their sliders' volumes; Quit took {took * 1000:.0f} ms")
+    print(f"audio ok: 8 clicks and 2 bells heard in order at their sliders' volumes, the silent "
+          f"clicks not; Quit took {took * 1000:.0f} ms")
+
+
+def burst(program, home):
+    """Twenty steps taken at once: every click and both bells are heard, each
+    on its own and in order, and every step is in the report."""
+    server = start_audio_server(os.path.join(home, "pulse"))
+    recording = Recording(server)
+    s = Session(program, home, {"PULSE_SERVER": server})
+    d = s.desktop
+    # The method without a priori information asks for no best guess.
+    d.click(s.main, MAIN_SIZE, NO_PRIOR_INFORMATION)
+    d.click(s.main, MAIN_SIZE, START)
+    time.sleep(0.5)
+    dx, dy = d.content_origin(s.main, MAIN_SIZE)
+    d.xdotool("mousemove", "--window", s.main, str(BACKGROUND[0] + dx), str(BACKGROUND[1] + dy))
+    time.sleep(0.2)
+    # The first release is a step at once; the other nineteen wait behind its
+    # hold until the click takes them all.
+    d.xdotool("key", "--delay", "20", *["y"] * 20, "click", "1")
+    time.sleep(6.0)  # 22 sounds one after another take about 4 s
+    d.screenshot("burst")
+
+    def streams():
+        return subprocess.run(["pactl", "list", "short", "sink-inputs"], capture_output=True,
+                              text=True, env=dict(os.environ, PULSE_SERVER=server)).stdout.strip()
+
+    # Ten seconds without a sound close the stream; the next sound opens it
+    # again and is heard whole.
+    if not streams():
+        raise Failure("the server lists no stream of the program just after its sounds")
+    time.sleep(11.0)
+    if streams():
+        raise Failure(f"a stream is still open after 11 s without a sound:\n{streams()}")
+    d.key("y")
+    time.sleep(1.0)
+    heard = recording.stop()
+    expect_steps(s.history(), 21)
+    took = s.quit()
+    found = sounds_in(heard, 44100)
+    expect_heard(program, heard, found, [(CLICK, 85)] * 12 + [(BELL, 85)] + [(CLICK, 85)] * 5 +
+                 [(BELL, 85)] + [(CLICK, 85)] * 3 + [(CLICK, 85)])
+    gaps = [(c - b) / 44100 for (_, b), (c, _) in zip(found[:22], found[1:22])]
+    figures("silence between two sounds of the burst", gaps)
+    if s.proc.returncode != 0:
+        raise Failure(f"exit code {s.proc.returncode}")
+    expect_no_output(s, "with a working audio server")
+    print(f"burst ok: 20 steps, 20 clicks and 2 bells heard in order, and a click after "
+          f"the stream was closed for silence; "
+          f"Quit took {took * 1000:.0f} ms")
 
 
 def cycles(program, home):
@@ -428,8 +478,8 @@ def cycles(program, home):
 
 
 SCENARIOS = {"holds": holds, "order": order, "hung-audio": hung_audio, "no-audio": no_audio,
-             "audio": audio, "cycles": cycles}
-TOOLS = {"audio": ("pulseaudio", "pactl", "parec")}
+             "audio": audio, "burst": burst, "cycles": cycles}
+TOOLS = {"audio": ("pulseaudio", "pactl", "parec"), "burst": ("pulseaudio", "pactl", "parec")}
 
 
 def main():
