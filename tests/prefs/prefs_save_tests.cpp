@@ -16,10 +16,10 @@
 #include <functional>
 #include <ostream>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "prefs/window2.h"
+#include "tests/file_kinds.h"
 #include "tests/full_folder.h"
 #include "tests/report/report_test_support.h"
 
@@ -27,6 +27,7 @@ using reporttest::answeringModals;
 using reporttest::ModalSeen;
 using reporttest::readAll;
 using reporttest::writeFile;
+using namespace filetest;
 
 namespace {
 
@@ -40,37 +41,11 @@ QString failureMessage(const QString& reason) {
       .arg(QDir::toNativeSeparators(Window2::prefsPath()), reason);
 }
 
-QStringList entries(const QString& folder) {
-  return QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
-}
-
 // The text a symbolic link holds; empty when `path` is no link.
 QString linkText(const QString& path) {
   char buf[4096];
   const ssize_t n = ::readlink(QFile::encodeName(path).constData(), buf, sizeof buf);
   return n < 0 ? QString() : QFile::decodeName(QByteArray(buf, n));
-}
-
-// What identifies a file system object: a rename over it or a rewrite
-// changes one of these.
-struct Identity {
-  mode_t mode = 0;
-  ino_t inode = 0;
-  dev_t rdev = 0;
-  off_t size = 0;
-  bool operator==(const Identity&) const = default;
-};
-
-void PrintTo(const Identity& id, std::ostream* os) {
-  *os << "mode " << std::oct << id.mode << std::dec << ", inode " << id.inode << ", device " << major(id.rdev)
-      << ":" << minor(id.rdev) << ", " << id.size << " bytes";
-}
-
-Identity identity(const QString& path, bool followLinks) {
-  struct stat st {};
-  const QByteArray name = QFile::encodeName(path);
-  if ((followLinks ? ::stat(name.constData(), &st) : ::lstat(name.constData(), &st)) != 0) return {};
-  return {st.st_mode, st.st_ino, st.st_rdev, S_ISREG(st.st_mode) ? st.st_size : 0};
 }
 
 class PrefsSave : public ::testing::Test {
@@ -155,26 +130,8 @@ TEST_F(PrefsSave, OpeningWithNoFileOnAFullDiskLeavesNoFileAndTheWindowUsable) {
 TEST_F(PrefsSave, WhatIsNotAPlainFileIsRefusedAndLeftAsItWas) {
   const QString scratch = home_.filePath("scratch");
   ASSERT_TRUE(QDir().mkpath(scratch));
-  const auto fifo = [](const QString& p) { return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0; };
-  const auto folder = [](const QString& p) { return QDir().mkpath(p); };
-  // A node of the same device as /dev/zero, so the real one is never at risk.
-  const auto zeroDevice = [](const QString& p) {
-    return ::mknod(QFile::encodeName(p).constData(), S_IFCHR | 0666, makedev(1, 5)) == 0;
-  };
-  struct Case {
-    const char* what;
-    std::function<bool(const QString&)> make;
-    bool throughLink;
-  };
-  const Case cases[] = {
-      {"a FIFO", fifo, false},
-      {"a folder", folder, false},
-      {"a link to a FIFO", fifo, true},
-      {"a link to a folder", folder, true},
-      {"a link to a device", zeroDevice, true},
-  };
   int made = 0;
-  for (const Case& c : cases) {
+  for (const NotRegular& c : kNotRegular) {
     SCOPED_TRACE(c.what);
     useConfig(home_.filePath(QStringLiteral("config%1").arg(made)));
     const QString prefs = Window2::prefsPath();
@@ -196,8 +153,7 @@ TEST_F(PrefsSave, WhatIsNotAPlainFileIsRefusedAndLeftAsItWas) {
     EXPECT_FALSE(opened.shown);  // it is there, so opening writes nothing
     const ModalSeen saved = pressOkWithNewKey(w);
 
-    EXPECT_EQ(saved.text, failureMessage(c.throughLink ? "Not a regular file: " + QFileInfo(target).canonicalFilePath()
-                                                        : QStringLiteral("Not a regular file")));
+    EXPECT_EQ(saved.text, failureMessage(refusal(target, c.throughLink)));
     EXPECT_EQ(identity(prefs, false), link);
     EXPECT_EQ(identity(target, true), end);
     EXPECT_EQ(linkText(prefs), c.throughLink ? target : QString());

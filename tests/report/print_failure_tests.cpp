@@ -18,19 +18,20 @@
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <utility>
 
 #include "app/regular_file.h"
 #include "report/window4.h"
 #include "report_test_support.h"
+#include "tests/file_kinds.h"
 #include "tests/full_folder.h"
 
 using reporttest::answeringModals;
 using reporttest::ModalSeen;
 using reporttest::readAll;
 using reporttest::writeFile;
+using namespace filetest;
 
 namespace {
 
@@ -43,36 +44,6 @@ QString longReport() {
 }
 
 bool isWholePdf(const QByteArray& bytes) { return bytes.startsWith("%PDF-") && bytes.trimmed().endsWith("%%EOF"); }
-
-QStringList entries(const QString& folder) {
-  return QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
-}
-
-// What identifies a file system object: a rename over it or a write into it
-// changes one of these.
-struct Identity {
-  mode_t mode = 0;
-  ino_t inode = 0;
-  dev_t rdev = 0;
-  off_t size = 0;
-  timespec modified{};
-  bool operator==(const Identity& o) const {
-    return mode == o.mode && inode == o.inode && rdev == o.rdev && size == o.size &&
-           modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
-  }
-};
-
-void PrintTo(const Identity& id, std::ostream* os) {
-  *os << "mode " << std::oct << id.mode << std::dec << ", inode " << id.inode << ", device " << major(id.rdev) << ":"
-      << minor(id.rdev) << ", " << id.size << " bytes";
-}
-
-Identity identity(const QString& path, bool followLinks) {
-  struct stat st {};
-  const QByteArray name = QFile::encodeName(path);
-  if ((followLinks ? ::stat(name.constData(), &st) : ::lstat(name.constData(), &st)) != 0) return {};
-  return {st.st_mode, st.st_ino, st.st_rdev, st.st_size, st.st_mtim};
-}
 
 // Fails the test run at once, saying why, if a step does not come back: a
 // FIFO opened for writing waits for a reader for ever, and so would the test.
@@ -236,7 +207,9 @@ TEST_F(OutputFailures, PrintingOnAFullDiskKeepsTheOldPdfAndSaysWhy) {
     QByteArray before;  // empty: no file there
   } cases[] = {{"new.pdf", ""}, {"old.pdf", oldPdf}};
   std::vector<std::vector<Message>> seen;
+  QStringList before;
   ASSERT_TRUE(full.whileFull([&] {
+    before = entries(full.path());
     for (const auto& c : cases) {
       pdfPath = full.filePath(c.name);
       seen.push_back(print());
@@ -251,7 +224,7 @@ TEST_F(OutputFailures, PrintingOnAFullDiskKeepsTheOldPdfAndSaysWhy) {
       EXPECT_EQ(readAll(path), cases[i].before);
     }
   }
-  EXPECT_EQ(entries(full.path()), QStringList{"old.pdf"});  // no temporary copy left behind
+  EXPECT_EQ(entries(full.path()), before);  // no temporary copy left behind
 }
 
 // Whatever is not a regular file is refused before it is opened, also behind
@@ -260,26 +233,9 @@ TEST_F(OutputFailures, PrintingOnAFullDiskKeepsTheOldPdfAndSaysWhy) {
 TEST_F(OutputFailures, PrintingOverWhatIsNotARegularFileIsRefusedUnopened) {
   const QString scratch = dir.filePath("scratch");
   ASSERT_TRUE(QDir().mkpath(scratch));
-  const auto fifo = [](const QString& p) { return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0; };
-  const auto folder = [](const QString& p) { return QDir().mkpath(p); };
-  // A node of the same device as /dev/null, so no real device is at risk.
-  const auto nullDevice = [](const QString& p) {
-    return ::mknod(QFile::encodeName(p).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0;
-  };
-  struct Case {
-    const char* what;
-    std::function<bool(const QString&)> make;
-    bool throughLink;
-  };
-  const Case cases[] = {
-      {"a FIFO", fifo, false},
-      {"a folder", folder, false},
-      {"a link to a FIFO", fifo, true},
-      {"a link to a device", nullDevice, true},
-  };
   int made = 0;
   for (const bool realDialog : {true, false}) {
-    for (const Case& c : cases) {
+    for (const NotRegular& c : kNotRegular) {
       SCOPED_TRACE(std::string(c.what) + (realDialog ? ", typed into the printer dialog" : ", set by a program"));
       const QString target = QDir(scratch).filePath(QString::number(made++));
       if (!c.make(target)) {
@@ -296,9 +252,7 @@ TEST_F(OutputFailures, PrintingOverWhatIsNotARegularFileIsRefusedUnopened) {
 
       const std::vector<Message> seen = print(realDialog);
 
-      const QString reason = c.throughLink ? "Not a regular file: " + QFileInfo(target).canonicalFilePath()
-                                           : QStringLiteral("Not a regular file");
-      EXPECT_EQ(seen, std::vector<Message>{printFailure(pdfPath, reason)});
+      EXPECT_EQ(seen, std::vector<Message>{printFailure(pdfPath, refusal(target, c.throughLink))});
       EXPECT_EQ(identity(pdfPath, false), link);
       EXPECT_EQ(identity(target, true), end);
       EXPECT_EQ(entries(scratch), before);
