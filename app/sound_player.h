@@ -1,7 +1,7 @@
 #pragma once
 // Sounds are decoded once into 16-bit samples and played on a thread of
 // their own that owns every audio object, mixed into one stream kept open
-// for the run. The GUI thread only posts a play request and never waits: an
+// while sounds come. The GUI thread only posts a play request and never waits: an
 // audio server that hangs can delay or drop a sound, never a step.
 
 #include <QByteArray>

@@ -425,7 +425,8 @@ class Desktop:
             if result.returncode == 0:
                 image = Image.from_ppm(result.stdout)
                 dx, dy = self.content_origin(window, content_size)
-                whole = (image.width, image.height) == self.size(window)
+                # The window's size less its content's is the content's origin.
+                whole = (image.width - content_size[0], image.height - content_size[1]) == (dx, dy)
                 if (whole and dx >= 0 and dy >= 0) or time.monotonic() > deadline:
                     return image.crop(dx, dy, content_size[0], content_size[1])
             elif time.monotonic() > deadline:

@@ -34,7 +34,7 @@ from desktop import (CLOSE, MAIN_SIZE, MAIN_TITLE, NO_PRIOR_INFORMATION, OUTPUT_
                      OUTPUT_TITLE, QUIT, RESET, RESPONSE_LOG, SKIP, START, Desktop,
                      Failure, Framebuffer, Keyboard, Recording, history_log, missing_tools,
                      output_tail, run_test, save_report, silent_audio_server, start_audio_server,
-                     start_load, start_program, start_xvfb, started, stop_on_signals)
+                     start_load, start_program, start_xvfb, stop_on_signals)
 
 LOAD = 8  # busy processes, one per core of the machine
 STEP_SHOWN_S = 5.0  # far beyond any step: a step not shown by then never comes
@@ -479,7 +479,8 @@ def cycles(program, home):
 
 SCENARIOS = {"holds": holds, "order": order, "hung-audio": hung_audio, "no-audio": no_audio,
              "audio": audio, "burst": burst, "cycles": cycles}
-TOOLS = {"audio": ("pulseaudio", "pactl", "parec"), "burst": ("pulseaudio", "pactl", "parec")}
+AUDIO_TOOLS = ("pulseaudio", "pactl", "parec")
+TOOLS = {"audio": AUDIO_TOOLS, "burst": AUDIO_TOOLS}
 
 
 def main():
