@@ -1,0 +1,18 @@
+#pragma once
+// The dialogs the output window shows to choose a printer or a file.
+
+#include <QString>
+
+class QPrinter;
+class QWidget;
+
+namespace orvane {
+
+// The printer dialog for `printer`; false when the operator cancels.
+bool showPrinterDialog(QPrinter& printer);
+
+// The save dialog offering `filter` and `defaultName`; the chosen path, or
+// the empty text when the operator cancels.
+QString showSaveDialog(QWidget* parent, const QString& filter, const QString& defaultName);
+
+}  // namespace orvane
