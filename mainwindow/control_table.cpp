@@ -8,12 +8,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
 
 #include "mainwindow/canvas.h"
+#include "mainwindow/plain_text_area.h"
 #include "mainwindow/window_timer.h"
 
 QFont fontFor(const FontSpec& spec) {
@@ -51,7 +51,7 @@ QWidget* makeWidget(const ControlSpec& s, QWidget* parent) {
       return e;
     }
     case ControlKind::TextArea: {
-      auto* a = new QPlainTextEdit(text, parent);
+      auto* a = new PlainTextArea(text, parent);
       a->setReadOnly(s.readOnly);
       a->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
       a->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

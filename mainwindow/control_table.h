@@ -15,7 +15,7 @@ enum class ControlKind {
   PushButton,   // QPushButton
   Label,        // QLabel
   TextField,    // QLineEdit
-  TextArea,     // QPlainTextEdit
+  TextArea,     // PlainTextArea: a QPlainTextEdit that takes in only plain text
   PopupMenu,    // QComboBox
   RadioButton,  // QRadioButton
   CheckBox,     // QCheckBox

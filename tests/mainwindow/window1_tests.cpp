@@ -53,7 +53,7 @@ struct ControlRow {
 const ControlRow kRows[] = {
     {"PushButton1", "QPushButton", 445, 198, 118, 48, "START", "Times", 16, true, false, false, true, true},
     {"Canvas1", "Canvas", 15, 13, 378, 198, "", nullptr, 0, false, false, false, true, true},
-    {"EditField2", "QPlainTextEdit", 15, 243, 378, 260, "", nullptr, 0, false, false, false, true, true},
+    {"EditField2", "PlainTextArea", 15, 243, 378, 260, "", nullptr, 0, false, false, false, true, true},
     {"StaticText4", "QLabel", 549, 465, 178, 117, "XX", nullptr, 80, false, false, false, true, true},
     {"StaticText5", "QLabel", 424, 430, 337, 23, "--", nullptr, 0, true, false, false, true, true},
     {"StaticText6", "QLabel", 405, 396, 375, 22, "--", nullptr, 0, false, false, false, true, true},
