@@ -396,11 +396,12 @@ class Desktop:
         left, top, width, height = rect
         return int(match.group(1)) + dx + left, int(match.group(2)) + dy + top, width, height
 
-    def click(self, window, content_size, point):
+    def click(self, window, content_size, point, button=1):
+        """A click of `button` (1 left, 2 middle: the wheel) at a point of the content."""
         dx, dy = self.content_origin(window, content_size)
         self.xdotool("mousemove", "--window", window, str(point[0] + dx), str(point[1] + dy))
         time.sleep(0.2)
-        self.xdotool("click", "1")
+        self.xdotool("click", str(button))
 
     def focus(self, window):
         self.xdotool("windowfocus", "--sync", window)
@@ -561,12 +562,20 @@ def save_report(desktop, main, report_path, shot_prefix=""):
     output = desktop.find_window(OUTPUT_TITLE)
     time.sleep(0.5)
     desktop.screenshot(shot_prefix + "3-output-window")
+    save_output(desktop, output, report_path, shot_prefix)
 
+
+def save_output(desktop, output, report_path, shot_prefix="", in_dialog=None):
+    """"Save" in the open output window to `report_path` through the real
+    save dialog; waits for the file. `in_dialog(dialog)`, when given, runs
+    once the dialog has the focus, before the path is typed."""
     desktop.click(output, OUTPUT_SIZE, SAVE)
     dialog = desktop.find_window("^Save")
     time.sleep(0.5)
     desktop.focus(dialog)
     desktop.screenshot(shot_prefix + "4-save-dialog")
+    if in_dialog:
+        in_dialog(dialog)
     desktop.key("ctrl+a")
     desktop.type(report_path)
     desktop.key("Return")
