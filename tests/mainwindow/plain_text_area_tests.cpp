@@ -110,9 +110,18 @@ struct Way {
 };
 
 const Way kWays[] = {
-    {"Ctrl+V", [](QWidget* f, QMimeData* d) { onClipboard(d); QTest::keyClick(f, Qt::Key_V, Qt::ControlModifier); }},
-    {"Shift+Insert", [](QWidget* f, QMimeData* d) { onClipboard(d); QTest::keyClick(f, Qt::Key_Insert, Qt::ShiftModifier); }},
-    {"the Edit menu's Paste", [](QWidget*, QMimeData* d) { onClipboard(d); MenuBar1::instance()->Child("EditPaste")->trigger(); }},
+    {"Ctrl+V", [](QWidget* f, QMimeData* d) {
+       onClipboard(d);
+       QTest::keyClick(f, Qt::Key_V, Qt::ControlModifier);
+     }},
+    {"Shift+Insert", [](QWidget* f, QMimeData* d) {
+       onClipboard(d);
+       QTest::keyClick(f, Qt::Key_Insert, Qt::ShiftModifier);
+     }},
+    {"the Edit menu's Paste", [](QWidget*, QMimeData* d) {
+       onClipboard(d);
+       MenuBar1::instance()->Child("EditPaste")->trigger();
+     }},
     {"paste()", [](QWidget* f, QMimeData* d) {
        onClipboard(d);
        if (auto* line = qobject_cast<QLineEdit*>(f)) line->paste();
