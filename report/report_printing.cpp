@@ -10,6 +10,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QTextOption>
+#include <algorithm>
 #include <utility>
 
 #include "app/regular_file.h"
@@ -92,6 +93,27 @@ Blocks placeLines(const QTextDocument& doc, const QSizeF& block) {
   return blocks;
 }
 
+// The pages to paint, numbered from 1, in the order they leave the printer:
+// those of the chosen page range (all when none is chosen; there is no
+// selection or current page to print), last first when so chosen, `copies`
+// times over, each copy whole before the next when collated.
+QList<int> sheets(const QPrinter& printer, int pageCount, int copies) {
+  const QPageRanges ranges = printer.pageRanges();
+  const bool ranged = printer.printRange() == QPrinter::PageRange && !ranges.isEmpty();
+  QList<int> pages;
+  for (int page = 1; page <= pageCount; ++page) {
+    if (!ranged || ranges.contains(page)) pages << page;
+  }
+  if (printer.pageOrder() == QPrinter::LastPageFirst) std::reverse(pages.begin(), pages.end());
+  QList<int> out;
+  if (printer.collateCopies()) {
+    for (int copy = 0; copy < copies; ++copy) out << pages;
+  } else {
+    for (const int page : pages) out << QList<int>(copies, page);
+  }
+  return out;
+}
+
 // Paints the chosen pages one block per page, in points, on a printer or a
 // PDF writer alike. Returns why it failed, or null.
 const char* paintSheets(QPagedPaintDevice& device, const Blocks& blocks, const QList<int>& pages,
@@ -112,6 +134,13 @@ const char* paintSheets(QPagedPaintDevice& device, const Blocks& blocks, const Q
     painter.restore();
   }
   return painter.end() ? nullptr : "The printer reported an error.";
+}
+
+QString noPagesChosen(const QPrinter& printer, qsizetype pageCount) {
+  return QStringLiteral("The pages chosen (%1) are not in the report, which has %2 %3.")
+      .arg(printer.pageRanges().toString())
+      .arg(pageCount)
+      .arg(pageCount == 1 ? QStringLiteral("page") : QStringLiteral("pages"));
 }
 
 }  // namespace
@@ -145,8 +174,12 @@ bool printReportText(QPrinter& printer, const QString& text, const QFont& font, 
   if (blocks.isEmpty()) return fail(QStringLiteral("The page is too small to hold a line of the report."));
 
   const QString file = printer.outputFileName();
-  QList<int> pages;
-  for (qsizetype page = 1; page <= blocks.size(); ++page) pages << page;
+  // A print server makes the copies itself when the printer's engine says
+  // so, and asked for them again would print copies of copies. A PDF file
+  // holds every copy: nothing makes copies of a file.
+  const bool copiesMadeHere = !file.isEmpty() || !printer.supportsMultipleCopies();
+  const QList<int> pages = sheets(printer, blocks.size(), copiesMadeHere ? qMax(1, printer.copyCount()) : 1);
+  if (pages.isEmpty()) return fail(noPagesChosen(printer, blocks.size()));
 
   if (file.isEmpty()) {
     if (const char* why = paintSheets(printer, blocks, pages, frame)) return fail(QString::fromLatin1(why));

@@ -1,16 +1,22 @@
 // "Print" on any paper, in either orientation, with any margins, and as the
 // printer dialog's page range, copies, collation and order ask: every line of
 // the report whole, inside the printable area, on the page it belongs on.
+#include <QBuffer>
 #include <QDir>
 #include <QFont>
+#include <QHash>
 #include <QPageLayout>
+#include <QPaintEngine>
+#include <QPdfWriter>
 #include <QPlainTextEdit>
+#include <QPrintEngine>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <ostream>
 
@@ -260,6 +266,43 @@ TEST_F(PrintLayout, EveryLineIsPrintedWholeInsideThePrintableAreaOfAnyPaper) {
   }
 }
 
+// The page range, copies, collation and order chosen in the printer dialog,
+// each alone and together: the printed pages are the whole report's pages on
+// the same paper, in the order the choice asks for.
+TEST_F(PrintLayout, PageRangeCopiesCollationAndOrderAreAsChosen) {
+  const struct {
+    const char* name;
+    Paper paper;
+    Choice choice;
+    QList<int> pages;  // of the whole report, numbered from 1, in printed order
+  } cases[] = {
+      {"pages 2 to 2", kA4Landscape, {.fromPage = 2, .toPage = 2}, {2}},
+      {"pages 2 to 3", kA4Landscape, {.fromPage = 2, .toPage = 3}, {2, 3}},
+      {"pages 2 to 9, past the end", kA4Landscape, {.fromPage = 2, .toPage = 9}, {2, 3}},
+      {"2 copies collated", kA5, {.copies = 2, .collate = true}, {1, 2, 3, 1, 2, 3}},
+      {"2 copies uncollated", kA5, {.copies = 2, .collate = false}, {1, 1, 2, 2, 3, 3}},
+      {"last page first", kA4Landscape, {.lastPageFirst = true}, {3, 2, 1}},
+      {"pages 1 to 2, last first, 2 copies collated", kA4Landscape,
+       {.fromPage = 1, .toPage = 2, .copies = 2, .collate = true, .lastPageFirst = true}, {2, 1, 2, 1}},
+      {"pages 2 to 3, last first, 3 copies uncollated", kA5,
+       {.fromPage = 2, .toPage = 3, .copies = 3, .collate = false, .lastPageFirst = true}, {3, 3, 3, 2, 2, 2}},
+  };
+  std::map<const char*, QList<PrintedPage>> whole;
+  for (const Paper& paper : {kA4Landscape, kA5}) {
+    whole[paper.name] = wholeReport(paper);
+    ASSERT_EQ(whole[paper.name].size(), 3) << paper.name;
+    expectEveryLineOnceInOrder(report, whole[paper.name]);
+  }
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString pdf = dir.filePath(QStringLiteral("%1.pdf").arg(c.name));
+    print(pdf, c.paper, c.choice);
+    QList<PrintedPage> expected;
+    for (const int page : c.pages) expected << whole[c.paper.name][page - 1];
+    EXPECT_EQ(printedPages(pdf), expected);
+  }
+}
+
 // A line wider than the printable area, but not than the block, wraps whole
 // where the area is narrower than the block: A4 with Qt's margins is 575
 // points wide, and the line would run past the paper's edge at 540.
@@ -291,6 +334,8 @@ TEST_F(PrintLayout, NothingIsPrintedWhenTheRangeHoldsNoPageOrTheLinesDoNotFit) {
     Choice choice;
     const char* reason;
   } cases[] = {
+      {"a range past the end", kA4, {.fromPage = 3, .toPage = 5},
+       "The pages chosen (3-5) are not in the report, which has 2 pages."},
       {"a page lower than a line",
        {"a page lower than a line", QPageSize(QSizeF(300, 12), QPageSize::Point), QPageLayout::Portrait, QMarginsF()},
        {},
@@ -311,6 +356,85 @@ TEST_F(PrintLayout, NothingIsPrintedWhenTheRangeHoldsNoPageOrTheLinesDoNotFit) {
     EXPECT_TRUE(seen.text.contains(QDir::toNativeSeparators(pdf))) << seen.text.toStdString();
     EXPECT_TRUE(seen.text.endsWith(QString::fromUtf8(c.reason))) << seen.text.toStdString();
     EXPECT_EQ(readAll(pdf), "the old printout");
+  }
+}
+
+// A PDF writer whose metrics and paint engine a printer can borrow.
+class PdfSheets : public QPdfWriter {
+ public:
+  using QPdfWriter::metric;
+  using QPdfWriter::QPdfWriter;
+  QPaintEngine* engine() const { return paintEngine(); }
+};
+
+// The engine of a printer that hands its job to a print server, which makes
+// the copies itself when it says so: the pages land in a PDF in memory.
+class ServerEngine : public QPrintEngine {
+ public:
+  ServerEngine(PdfSheets& sheets, bool makesCopies) : sheets_(sheets), makesCopies_(makesCopies) {}
+  void setProperty(PrintEnginePropertyKey key, const QVariant& value) override { properties_[key] = value; }
+  QVariant property(PrintEnginePropertyKey key) const override {
+    switch (key) {
+      case PPK_SupportsMultipleCopies: return makesCopies_;
+      case PPK_QPageLayout: return QVariant::fromValue(sheets_.pageLayout());
+      case PPK_Resolution: return sheets_.resolution();
+      case PPK_CopyCount: return properties_.value(key, 1);
+      case PPK_CollateCopies: return properties_.value(key, true);
+      default: return properties_.value(key);
+    }
+  }
+  bool newPage() override { return sheets_.newPage(); }
+  bool abort() override { return false; }
+  int metric(QPaintDevice::PaintDeviceMetric m) const override { return sheets_.metric(m); }
+  QPrinter::PrinterState printerState() const override {
+    return sheets_.engine()->isActive() ? QPrinter::Active : QPrinter::Idle;
+  }
+
+ private:
+  PdfSheets& sheets_;
+  bool makesCopies_;
+  QHash<PrintEnginePropertyKey, QVariant> properties_;
+};
+
+class ServerPrinter : public QPrinter {
+ public:
+  ServerPrinter(ServerEngine& engine, PdfSheets& sheets) : QPrinter(QPrinter::HighResolution) {
+    setEngines(&engine, sheets.engine());
+  }
+};
+
+// A printer whose engine makes the copies gets each chosen page once, in the
+// chosen order; the print server repeats them. One that cannot make copies
+// gets them all painted.
+TEST_F(PrintLayout, CopiesArePaintedOnlyWhenThePrintersEngineDoesNotMakeThem) {
+  const QList<PrintedPage> whole = wholeReport(kA4Landscape);
+  ASSERT_EQ(whole.size(), 3);
+  const struct {
+    bool engineMakesCopies;
+    QList<int> pages;
+  } cases[] = {{true, {3, 2}}, {false, {3, 2, 3, 2}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.engineMakesCopies ? "the engine makes copies" : "the engine makes no copies");
+    QBuffer job;
+    job.open(QIODevice::WriteOnly);
+    PdfSheets sheets(&job);
+    sheets.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(10, 10, 10, 10)));
+    ServerEngine engine(sheets, c.engineMakesCopies);
+    ServerPrinter printer(engine, sheets);
+    ASSERT_TRUE(printer.outputFileName().isEmpty());
+    printer.setPrintRange(QPrinter::PageRange);
+    printer.setFromTo(2, 3);
+    printer.setCopyCount(2);
+    printer.setCollateCopies(true);
+    printer.setPageOrder(QPrinter::LastPageFirst);
+    QString error;
+    ASSERT_TRUE(orvane::printReportText(printer, report, window->EditField1()->font(), &error))
+        << error.toStdString();
+    const QString pdf = dir.filePath("job.pdf");
+    ASSERT_TRUE(writeFile(pdf, job.data()));
+    QList<PrintedPage> expected;
+    for (const int page : c.pages) expected << whole[page - 1];
+    EXPECT_EQ(printedPages(pdf), expected);
   }
 }
 
