@@ -1,18 +1,29 @@
 // "Print" on any paper, in either orientation, with any margins, and as the
 // printer dialog's page range, copies, collation and order ask: every line of
 // the report whole, inside the printable area, on the page it belongs on.
+#include <QAbstractButton>
 #include <QBuffer>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFont>
 #include <QHash>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPageLayout>
 #include <QPaintEngine>
 #include <QPdfWriter>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
 #include <QPrintEngine>
 #include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -301,6 +312,78 @@ TEST_F(PrintLayout, PageRangeCopiesCollationAndOrderAreAsChosen) {
     for (const int page : c.pages) expected << whole[c.paper.name][page - 1];
     EXPECT_EQ(printedPages(pdf), expected);
   }
+}
+
+// The control `name` of the window `window`, or null after a failure.
+template <typename Control>
+Control* control(QWidget* window, const char* name) {
+  auto* found = window->findChild<Control*>(QLatin1String(name));
+  if (!found) ADD_FAILURE() << "no " << name << " in " << window->metaObject()->className();
+  return found;
+}
+
+// The printer dialog as the operator uses it: "Print to File (PDF)", then
+// Properties, Landscape, then pages 1 to 2, 2 copies uncollated, reverse.
+// The PDF holds exactly those pages, in that order.
+TEST_F(PrintLayout, WhatTheOperatorChoosesInThePrinterDialogIsPrinted) {
+  const QList<PrintedPage> whole = wholeReport(kA4Landscape);
+  ASSERT_EQ(whole.size(), 3);
+  const QString pdf = dir.filePath("chosen.pdf");
+  Window4::setPrinterChooser(nullptr);
+  // Each control is set as a click or a typed value would set it; a button
+  // that opens a window of its own is pressed from its own timer, so that
+  // this poll runs again inside that window's event loop.
+  const auto press = [](QAbstractButton* button) { QTimer::singleShot(0, button, [button] { button->click(); }); };
+  int step = 0;
+  QStringList messages;
+  QTimer poll;
+  poll.setInterval(0);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      messages << box->text();
+      box->reject();
+    } else if (auto* dialog = qobject_cast<QPrintDialog*>(modal); dialog && step == 0) {
+      auto* printers = control<QComboBox>(modal, "printers");
+      auto* fileName = control<QLineEdit>(modal, "filename");
+      auto* properties = control<QPushButton>(modal, "properties");
+      if (!printers || !fileName || !properties) return dialog->reject();
+      printers->setCurrentIndex(printers->findText(QStringLiteral("Print to File (PDF)")));
+      fileName->setText(pdf);
+      ++step;
+      press(properties);
+    } else if (modal && !qobject_cast<QPrintDialog*>(modal) && step == 1) {
+      auto* landscape = control<QRadioButton>(modal, "landscape");
+      auto* buttons = modal->findChild<QDialogButtonBox*>();
+      if (!landscape || !buttons) return qobject_cast<QDialog*>(modal)->reject();
+      landscape->click();
+      ++step;
+      press(buttons->button(QDialogButtonBox::Ok));
+    } else if (dialog && step == 2) {
+      auto* range = control<QRadioButton>(modal, "printRange");
+      auto* from = control<QSpinBox>(modal, "from");
+      auto* to = control<QSpinBox>(modal, "to");
+      auto* copies = control<QSpinBox>(modal, "copies");
+      auto* collate = control<QCheckBox>(modal, "collate");
+      auto* reverse = control<QCheckBox>(modal, "reverse");
+      auto* buttons = dialog->findChild<QDialogButtonBox*>();
+      if (!range || !from || !to || !copies || !collate || !reverse || !buttons) return dialog->reject();
+      range->click();
+      from->setValue(1);
+      to->setValue(2);
+      copies->setValue(2);
+      collate->setChecked(false);
+      reverse->setChecked(true);
+      ++step;
+      press(buttons->button(QDialogButtonBox::Ok));
+    }
+  });
+  poll.start();
+  window->PushButton1_Action();
+  poll.stop();
+  EXPECT_EQ(step, 3);
+  EXPECT_EQ(messages, QStringList());
+  EXPECT_EQ(printedPages(pdf), (QList<PrintedPage>{whole[1], whole[1], whole[0], whole[0]}));
 }
 
 // A line wider than the printable area, but not than the block, wraps whole
