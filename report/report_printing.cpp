@@ -49,10 +49,10 @@ bool isWholePdf(const QByteArray& pdf) {
 }
 
 // The block on a page whose printable area is `area`, in points from the
-// area's top-left corner: (50, 50), 540 x 720 wherever the area holds that,
-// so a portrait A4 or Letter page prints as it always has. On a smaller area
-// the block ends at the area's right and bottom edges; only where that would
-// leave less than an inch does it move towards the area's corner.
+// area's top-left corner: (50, 50), 540 x 720, as it has always been,
+// wherever the area holds that. On a smaller area the block ends at the
+// area's right and bottom edges; only where that would leave less than an
+// inch does it move towards the area's corner.
 QRectF blockFrame(const QSizeF& area) {
   const auto fit = [](double room, double offset, double size) {
     const double at = qBound(0.0, room - kLeastBlockRoom, offset);
