@@ -3,9 +3,7 @@
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QPrinter>
-#include <QProcess>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -19,6 +17,8 @@
 
 using reporttest::answeringModals;
 using reporttest::readAll;
+using reporttest::run;
+using reporttest::tool;
 using reporttest::writeFile;
 
 namespace {
@@ -66,15 +66,6 @@ class OutputWindow : public ::testing::Test {
   QString offeredFilter;
   QString offeredName;
 };
-
-QString tool(const char* name) { return QStandardPaths::findExecutable(QString::fromLatin1(name)); }
-
-QString run(const char* program, const QStringList& args) {
-  QProcess p;
-  p.start(tool(program), args);
-  p.waitForFinished(30000);
-  return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 int pdfPages(const QString& pdf) {
   for (const QString& line : run("pdfinfo", {pdf}).split('\n')) {

@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <QFile>
 #include <QMessageBox>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTimer>
 #include <functional>
 #include <ostream>
@@ -19,6 +21,17 @@ inline QByteArray readAll(const QString& path) {
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) return QByteArray("<unreadable>");
   return f.readAll();
+}
+
+// The path of a program on PATH, or empty.
+inline QString tool(const char* name) { return QStandardPaths::findExecutable(QString::fromLatin1(name)); }
+
+// What `program` writes to its standard output.
+inline QString run(const char* program, const QStringList& args) {
+  QProcess p;
+  p.start(tool(program), args);
+  p.waitForFinished(30000);
+  return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 inline bool writeFile(const QString& path, const QByteArray& bytes) {
