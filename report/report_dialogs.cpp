@@ -1,36 +1,81 @@
 #include "report/report_dialogs.h"
 
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <sys/stat.h>
 
 #include "app/regular_file.h"
 
 namespace orvane {
 
-// On OK, Qt's own dialog checks a file path by opening it for appending, which
-// waits for ever on a FIFO without a reader, and opens a device. We look at
-// the path first, with stat only. A path that is not a regular file closes the
-// dialog as chosen, so that printing refuses it, unopened, in its own words.
-// The dialog's insides are not public: when its button box is not found the
-// plain dialog is left as it is; when its path field or its check is not
-// found, OK accepts without Qt's check, and printing's own check still holds.
+namespace {
+
+// The file a path typed into Qt's printer dialog names: Qt writes a relative
+// path under the home folder, joined as it joins them.
+QString printFilePath(const QString& typed) {
+  return QDir::isRelativePath(typed) ? QDir::homePath() + QLatin1Char('/') + typed : typed;
+}
+
+// OK with a PDF file chosen. Qt's own check opens the file to append, which
+// creates a dangling link's target and then removes the link as "the file
+// it created", and it judges a relative path from the working folder. Here
+// the path is made absolute once and put back into the field, so that Qt's
+// setup of the printer takes exactly it; every check only looks (stat,
+// access). What is not a regular file is passed on as chosen: printing
+// refuses it unopened, in its own words.
+void acceptPrintFile(QPrintDialog& dialog, QLineEdit& fileName) {
+  const QString path = printFilePath(fileName.text());
+  fileName.setText(path);
+  const QString shown = QDir::toNativeSeparators(path);
+  struct stat st {};
+  const bool exists = ::stat(QFile::encodeName(path).constData(), &st) == 0;
+  if (exists && S_ISDIR(st.st_mode)) {
+    QMessageBox::warning(&dialog, dialog.windowTitle(),
+                         QPrintDialog::tr("%1 is a directory.\nPlease choose a different file name.").arg(shown));
+    return;
+  }
+  if (exists && !S_ISREG(st.st_mode)) {
+    dialog.accept();
+    return;
+  }
+  if (const QString why = unwritableReason(path); !why.isEmpty()) {
+    QMessageBox box(QMessageBox::Warning, dialog.windowTitle(),
+                    QPrintDialog::tr("File %1 is not writable.\nPlease choose a different file name.").arg(shown),
+                    QMessageBox::Ok, &dialog);
+    box.setInformativeText(why);
+    box.exec();
+    return;
+  }
+  if (exists && QMessageBox::question(&dialog, dialog.windowTitle(),
+                                      QPrintDialog::tr("%1 already exists.\nDo you want to overwrite it?").arg(shown),
+                                      QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes) {
+    return;
+  }
+  dialog.accept();
+}
+
+}  // namespace
+
+// The dialog's insides are not public. When its button box is not found, the
+// plain dialog is left as it is; when its file field is not found, OK accepts
+// as chosen and printing's own checks still hold.
 bool showPrinterDialog(QPrinter& printer) {
   QPrintDialog dialog(&printer, nullptr);
+  QPointer<QLineEdit> fileName = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
+
   auto* buttons = dialog.findChild<QDialogButtonBox*>(QString(), Qt::FindDirectChildrenOnly);
   if (buttons && QObject::disconnect(buttons, &QDialogButtonBox::accepted, &dialog, nullptr)) {
-    QPointer<QLineEdit> fileName = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
-    const bool qtCheck = fileName && dialog.metaObject()->indexOfSlot("_q_checkFields()") >= 0;
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&dialog, &printer, fileName, qtCheck] {
-      const QString path = fileName && fileName->isEnabled() ? fileName->text() : QString();
-      if (!notRegularFileReason(path).isEmpty()) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(path);
-        dialog.done(QDialog::Accepted);
-      } else if (!qtCheck || !QMetaObject::invokeMethod(&dialog, "_q_checkFields")) {
+    // With a printer chosen there is no file to check.
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&dialog, fileName] {
+      if (fileName && fileName->isEnabled()) {
+        acceptPrintFile(dialog, *fileName);
+      } else {
         dialog.accept();
       }
     });

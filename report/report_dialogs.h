@@ -8,7 +8,10 @@ class QWidget;
 
 namespace orvane {
 
-// The printer dialog for `printer`; false when the operator cancels.
+// The printer dialog for `printer`; false when the operator cancels. It
+// offers only what printing honours. A file path typed into it is made
+// absolute once, under the home folder as Qt writes it, and that one path is
+// checked, asked about and printed to.
 bool showPrinterDialog(QPrinter& printer);
 
 // The save dialog offering `filter` and `defaultName`; the chosen path, or
