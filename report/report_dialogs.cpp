@@ -2,12 +2,14 @@
 
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QTabWidget>
 #include <sys/stat.h>
 
 #include "app/regular_file.h"
@@ -21,6 +23,48 @@ namespace {
 QString printFilePath(const QString& typed) {
   return QDir::isRelativePath(typed) ? QDir::homePath() + QLatin1Char('/') + typed : typed;
 }
+
+// Takes out of the printer dialog, and of its properties dialog, the options
+// that printing does not honour: CUPS's own page ranges, page set and pages
+// per sheet, which would pick sheets out of the copies and order printing
+// makes itself, and, for a PDF file, the CUPS job options. Qt shows its
+// widgets again when it shows a dialog, so they are hidden as it is shown.
+class OptionPruner : public QObject {
+ public:
+  OptionPruner(QPrintDialog& dialog, QLineEdit* fileName) : QObject(&dialog), fileName_(fileName) {
+    dialog.installEventFilter(this);
+    // The properties dialog is made anew for each printer, as a child of this.
+    if (auto* printWidget = dialog.findChild<QWidget*>(QStringLiteral("QPrintWidget"))) {
+      printWidget->installEventFilter(this);
+    }
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::ChildAdded) {
+      if (QObject* child = static_cast<QChildEvent*>(event)->child(); child->isWidgetType()) {
+        child->installEventFilter(this);
+      }
+    } else if (event->type() == QEvent::Show && watched->isWidgetType()) {
+      prune(static_cast<QWidget*>(watched));
+    }
+    return false;
+  }
+
+ private:
+  void prune(QWidget* root) const {
+    for (const char* name : {"pagesRadioButton", "pagesLineEdit", "pageSetLabel", "pageSetCombo",
+                             "pagesPerSheetButtonGroup"}) {
+      if (auto* widget = root->findChild<QWidget*>(QLatin1String(name))) widget->hide();
+    }
+    auto* tabs = root->findChild<QTabWidget*>(QStringLiteral("tabs"));
+    auto* jobOptions = root->findChild<QWidget*>(QStringLiteral("QCupsJobWidget"));
+    if (tabs && jobOptions && tabs->indexOf(jobOptions) >= 0) {
+      tabs->setTabVisible(tabs->indexOf(jobOptions), !(fileName_ && fileName_->isEnabled()));
+    }
+  }
+
+  QPointer<QLineEdit> fileName_;
+};
 
 // OK with a PDF file chosen. Qt's own check opens the file to append, which
 // creates a dangling link's target and then removes the link as "the file
@@ -67,11 +111,16 @@ void acceptPrintFile(QPrintDialog& dialog, QLineEdit& fileName) {
 // as chosen and printing's own checks still hold.
 bool showPrinterDialog(QPrinter& printer) {
   QPrintDialog dialog(&printer, nullptr);
+  // Printing has no selection and no current page to offer.
+  dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange |
+                    QAbstractPrintDialog::PrintShowPageSize | QAbstractPrintDialog::PrintCollateCopies);
   QPointer<QLineEdit> fileName = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
+  new OptionPruner(dialog, fileName);
 
   auto* buttons = dialog.findChild<QDialogButtonBox*>(QString(), Qt::FindDirectChildrenOnly);
   if (buttons && QObject::disconnect(buttons, &QDialogButtonBox::accepted, &dialog, nullptr)) {
-    // With a printer chosen there is no file to check.
+    // With a printer chosen, Qt's check would only weigh pages per sheet
+    // against the page set, and neither is offered.
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&dialog, fileName] {
       if (fileName && fileName->isEnabled()) {
         acceptPrintFile(dialog, *fileName);

@@ -1,10 +1,15 @@
 // A path typed into the printer dialog names one file throughout: the file
 // asked about is the file refused or replaced, a link is written through and
-// stays, and no check creates or removes a file.
+// stays, and no check creates or removes a file. The dialog offers only what
+// printing honours.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -246,6 +251,71 @@ TEST_F(TypedPrintPath, WhatCannotBeWrittenIsNamedAndTheDialogStays) {
     EXPECT_EQ(entries(ro), roBefore);
   }
   EXPECT_EQ(readAll(ro + "/old.pdf"), kOld);
+}
+
+// The controls `root` shows on each of its tabs, by object name, a greyed
+// one in brackets (the insides of spin boxes, tab bars and the button box
+// left out).
+QStringList shownControls(QWidget* root) {
+  QStringList names;
+  const auto collect = [&] {
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+      const bool control = qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w) ||
+                           qobject_cast<QAbstractSpinBox*>(w) ||
+                           (qobject_cast<QLineEdit*>(w) && !qobject_cast<QAbstractSpinBox*>(w->parentWidget()));
+      const QString name = w->isEnabled() ? w->objectName() : "(" + w->objectName() + ")";
+      if (control && w->isVisible() && !qobject_cast<QTabBar*>(w->parentWidget()) &&
+          !qobject_cast<QDialogButtonBox*>(w->parentWidget()) && !names.contains(name)) {
+        names.append(name);
+      }
+    }
+  };
+  collect();
+  for (QTabWidget* tabs : root->findChildren<QTabWidget*>()) {
+    for (int i = 0; i < tabs->count(); ++i) {
+      if (!tabs->isTabVisible(i) || !tabs->isTabEnabled(i)) continue;
+      tabs->setCurrentIndex(i);
+      collect();
+    }
+  }
+  names.sort();
+  return names;
+}
+
+// Printing to a file honours the page (size, orientation, margins), the page
+// range, copies, collation and order; everything else is taken out of the
+// dialog, not merely left to be ignored.
+TEST(PrinterDialog, OffersOnlyWhatPrintingToAFileHonours) {
+  QStringList inDialog, inProperties;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+    ASSERT_TRUE(dialog);
+    for (auto* button : dialog->findChildren<QPushButton*>()) {
+      if (button->text().contains("Options")) button->click();  // "Options >>" shows the options
+    }
+    // A page range chosen enables its from and to.
+    dialog->findChild<QRadioButton*>("printRange")->setChecked(true);
+    inDialog = shownControls(dialog);
+    auto* properties = dialog->findChild<QPushButton*>("properties");
+    QTimer::singleShot(0, [&] {
+      auto* propertiesDialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (propertiesDialog && propertiesDialog != dialog) {
+        inProperties = shownControls(propertiesDialog);
+        propertiesDialog->reject();
+      }
+      dialog->reject();
+    });
+    properties->click();
+  });
+  QPrinter printer;
+  EXPECT_FALSE(orvane::showPrinterDialog(printer));
+  // A PDF has no sides: Qt greys the two-sided choices.
+  EXPECT_EQ(inDialog, (QStringList{"(duplexLong)", "(duplexShort)", "collate", "color", "copies", "fileBrowser",
+                                   "filename", "from", "grayscale", "noDuplex", "printAll", "printRange", "printers",
+                                   "properties", "reverse", "to"}));
+  // Width and height are for a custom page size.
+  EXPECT_EQ(inProperties, (QStringList{"(pageHeight)", "(pageWidth)", "bottomMargin", "landscape", "leftMargin",
+                                       "pageSizeCombo", "portrait", "rightMargin", "topMargin", "unitCombo"}));
 }
 
 }  // namespace
