@@ -1,15 +1,22 @@
 #include "report/report_dialogs.h"
 
+#include <QAbstractFileIconProvider>
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QStyle>
 #include <QTabWidget>
+#include <QToolButton>
 #include <sys/stat.h>
 
 #include "app/regular_file.h"
@@ -17,6 +24,75 @@
 namespace orvane {
 
 namespace {
+
+// Names a listed file's kind and picks its icon from its name and metadata
+// alone. Qt's own provider reads the start of every listed file to guess its
+// type, on the GUI thread: a file whose read never ends (/proc/kmsg) freezes
+// the window for good, and a slow network folder stalls it file by file.
+class MetadataIconProvider : public QAbstractFileIconProvider {
+ public:
+  MetadataIconProvider() {
+    const QStyle* style = QApplication::style();
+    for (const auto& [type, pixmap] : {std::pair{Computer, QStyle::SP_ComputerIcon},
+                                       {Desktop, QStyle::SP_DesktopIcon},
+                                       {Trashcan, QStyle::SP_TrashIcon},
+                                       {Network, QStyle::SP_DriveNetIcon},
+                                       {Drive, QStyle::SP_DriveHDIcon},
+                                       {Folder, QStyle::SP_DirIcon},
+                                       {File, QStyle::SP_FileIcon}}) {
+      icons_[type] = style->standardIcon(pixmap);
+    }
+    dirLink_ = style->standardIcon(QStyle::SP_DirLinkIcon);
+    fileLink_ = style->standardIcon(QStyle::SP_FileLinkIcon);
+  }
+
+  QIcon icon(IconType type) const override { return icons_[type]; }
+
+  QIcon icon(const QFileInfo& info) const override {
+    if (info.isRoot()) return icons_[Drive];
+    if (info.isDir()) return info.isSymLink() ? dirLink_ : icons_[Folder];
+    return info.isSymLink() ? fileLink_ : icons_[File];
+  }
+
+  // Qt's own wording, with the file's type found from its name only.
+  QString type(const QFileInfo& info) const override {
+    if (info.isRoot()) return QCoreApplication::translate("QAbstractFileIconProvider", "Drive");
+    if (info.isFile()) {
+      const QMimeType mime = QMimeDatabase().mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
+      return mime.comment().isEmpty() ? mime.name() : mime.comment();
+    }
+    if (info.isDir()) return QCoreApplication::translate("QAbstractFileIconProvider", "Folder", "All other platforms");
+    if (info.isSymLink()) {
+      return QCoreApplication::translate("QAbstractFileIconProvider", "Shortcut", "All other platforms");
+    }
+    return QCoreApplication::translate("QAbstractFileIconProvider", "Unknown");
+  }
+
+ private:
+  QIcon icons_[File + 1];
+  QIcon dirLink_, fileLink_;
+};
+
+// A save dialog of Qt's own, even where the desktop offers its own, which
+// would list files its own way: this one lists them through `icons`. It opens
+// at `start`, a folder or a file to select. The chosen path, or empty.
+QString chooseFileToWrite(QWidget* parent, const QString& title, const QString& start, const QString& filter,
+                          bool confirmOverwrite, MetadataIconProvider& icons) {
+  QFileDialog dialog(parent, title);
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setIconProvider(&icons);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, !confirmOverwrite);
+  if (!filter.isEmpty()) dialog.setNameFilter(filter);
+  const QFileInfo info(start);
+  if (info.isDir()) {
+    dialog.setDirectory(start);
+  } else {
+    dialog.setDirectory(info.path());
+    dialog.selectFile(info.fileName());
+  }
+  return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+}
 
 // The file a path typed into Qt's printer dialog names: Qt writes a relative
 // path under the home folder, joined as it joins them.
@@ -110,12 +186,25 @@ void acceptPrintFile(QPrintDialog& dialog, QLineEdit& fileName) {
 // plain dialog is left as it is; when its file field is not found, OK accepts
 // as chosen and printing's own checks still hold.
 bool showPrinterDialog(QPrinter& printer) {
+  MetadataIconProvider icons;
   QPrintDialog dialog(&printer, nullptr);
   // Printing has no selection and no current page to offer.
   dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange |
                     QAbstractPrintDialog::PrintShowPageSize | QAbstractPrintDialog::PrintCollateCopies);
+  // The file field's completer lists folders as the operator types.
+  for (auto* model : dialog.findChildren<QFileSystemModel*>()) model->setIconProvider(&icons);
   QPointer<QLineEdit> fileName = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
   new OptionPruner(dialog, fileName);
+
+  auto* browse = dialog.findChild<QToolButton*>(QStringLiteral("fileBrowser"));
+  if (browse && fileName && QObject::disconnect(browse, &QAbstractButton::clicked, nullptr, nullptr)) {
+    QObject::connect(browse, &QAbstractButton::clicked, &dialog, [&dialog, &icons, fileName] {
+      // Overwriting is asked about on OK, once, for the path then in the field.
+      const QString chosen = chooseFileToWrite(&dialog, QPrintDialog::tr("Print To File ..."),
+                                               printFilePath(fileName->text()), QString(), false, icons);
+      if (!chosen.isEmpty() && fileName) fileName->setText(chosen);
+    });
+  }
 
   auto* buttons = dialog.findChild<QDialogButtonBox*>(QString(), Qt::FindDirectChildrenOnly);
   if (buttons && QObject::disconnect(buttons, &QDialogButtonBox::accepted, &dialog, nullptr)) {
@@ -133,7 +222,8 @@ bool showPrinterDialog(QPrinter& printer) {
 }
 
 QString showSaveDialog(QWidget* parent, const QString& filter, const QString& defaultName) {
-  return QFileDialog::getSaveFileName(parent, QString(), defaultName, filter);
+  MetadataIconProvider icons;
+  return chooseFileToWrite(parent, QString(), QDir::current().filePath(defaultName), filter, true, icons);
 }
 
 }  // namespace orvane
