@@ -6,6 +6,7 @@
 #include <QMessageBox>
 #include <QSaveFile>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,6 +52,28 @@ QString notRegularFileReason(const QString& path) {
   return info.isSymLink() ? QStringLiteral("Not a regular file: %1")
                                 .arg(QDir::toNativeSeparators(info.canonicalFilePath()))
                           : QStringLiteral("Not a regular file");
+}
+
+QString writtenFile(const QString& path) {
+  // QSaveFile's own rule, so that what is checked is what gets written.
+  QFileInfo info(path);
+  if (!info.isSymLink()) return path;
+  int maxDepth = 128;
+  while (--maxDepth && info.isSymLink()) info.setFile(info.symLinkTarget());
+  return maxDepth > 0 ? info.filePath() : path;
+}
+
+QString unwritableReason(const QString& path) {
+  const auto reason = [] { return QString::fromLocal8Bit(std::strerror(errno)); };
+  struct stat st {};
+  if (path.isEmpty() || (::stat(QFile::encodeName(path).constData(), &st) != 0 && errno != ENOENT)) return reason();
+  // QSaveFile writes a copy beside the file it replaces, then renames it.
+  const QString file = writtenFile(path);
+  const qsizetype slash = file.lastIndexOf(QLatin1Char('/'));
+  const QString folder = slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : file.left(slash);
+  if (::access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0) return reason();
+  if (::access(QFile::encodeName(file).constData(), W_OK) != 0 && errno != ENOENT) return reason();
+  return {};
 }
 
 bool writeRegularFile(const QString& path, const QByteArray& bytes, QString* error) {

@@ -20,6 +20,17 @@ std::optional<QByteArray> readRegularFile(const QString& path, qint64 maxBytes);
 // It only looks (stat), never opens, so a FIFO or a device cannot hold it up.
 QString notRegularFileReason(const QString& path);
 
+// The file that writeRegularFile(path) puts in place: `path` with its
+// symbolic links followed to their end, also when that end does not exist
+// yet. A link is written through to it and stays a link.
+QString writtenFile(const QString& path);
+
+// Why writeRegularFile(path) could not put a file in place, judged with stat
+// and access only (nothing is opened, created or removed): the path cannot be
+// looked up, or the folder of writtenFile(path) or the file there refuses
+// writing. Empty when the write may go ahead.
+QString unwritableReason(const QString& path);
+
 // Replaces the file at `path` with exactly `bytes`, only once all of them are
 // written. A symbolic link is written through to the file it names and stays
 // a link. Something there that is not a regular file (FIFO, device, folder,

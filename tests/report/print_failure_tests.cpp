@@ -1,27 +1,16 @@
 // "Print" and "Save" when the file cannot be written: the operator is told,
 // never left believing the report is on paper or on disk, the old file stays
 // as it was, and nothing in the file's place can hold the program up.
-#include <QAbstractButton>
-#include <QComboBox>
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QPushButton>
-#include <QTemporaryDir>
-#include <QTimer>
-#include <functional>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <utility>
 
 #include "app/regular_file.h"
+#include "print_dialog_driver.h"
 #include "report/window4.h"
 #include "report_test_support.h"
 #include "tests/file_kinds.h"
@@ -32,151 +21,11 @@ using reporttest::ModalSeen;
 using reporttest::readAll;
 using reporttest::writeFile;
 using namespace filetest;
+using namespace printtest;
 
 namespace {
 
-// Enough lines for three pages, so the PDF is larger than any write that
-// slips through before the disk is full.
-QString longReport() {
-  QStringList lines;
-  for (int i = 1; i <= 140; ++i) lines << QString("%1  049.75  1.0   045.50  054.25").arg(i, 3, 10, QChar('0'));
-  return lines.join('\r') + '\r';
-}
-
-bool isWholePdf(const QByteArray& bytes) { return bytes.startsWith("%PDF-") && bytes.trimmed().endsWith("%%EOF"); }
-
-// Fails the test run at once, saying why, if a step does not come back: a
-// FIFO opened for writing waits for a reader for ever, and so would the test.
-class HangGuard {
- public:
-  explicit HangGuard(unsigned seconds) {
-    struct sigaction act {};
-    act.sa_handler = [](int) {
-      static const char kWhy[] = "\nFAILED: printing did not come back; it waits on the FIFO or device chosen\n";
-      (void)!::write(STDERR_FILENO, kWhy, sizeof kWhy - 1);
-      ::_exit(3);
-    };
-    ::sigaction(SIGALRM, &act, &saved_);
-    ::alarm(seconds);
-  }
-  ~HangGuard() {
-    ::alarm(0);
-    ::sigaction(SIGALRM, &saved_, nullptr);
-  }
-  HangGuard(const HangGuard&) = delete;
-  HangGuard& operator=(const HangGuard&) = delete;
-
- private:
-  struct sigaction saved_ {};
-};
-
-// Far more than a print takes on a loaded machine; only a hang reaches it.
-constexpr unsigned kHangSeconds = 60;
-
-struct Message {
-  QString title;
-  QString text;
-  bool operator==(const Message&) const = default;
-};
-
-void PrintTo(const Message& m, std::ostream* os) {
-  *os << "[" << m.title.toStdString() << "] " << m.text.toStdString();
-}
-
-// Runs `action`, answering the modal windows it opens from a zero-delay timer
-// as the operator would: the real printer dialog, the first time, gets the
-// PDF file `path` and OK (a second showing is cancelled); a message box is
-// noted and answered "Yes" when it asks, else closed.
-std::vector<Message> answeringAsOperator(const QString& path, const std::function<void()>& action) {
-  std::vector<Message> seen;
-  bool dialogAnswered = false;
-  QTimer poll;
-  poll.setInterval(0);
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-      seen.push_back({box->windowTitle(), box->text()});
-      if (QAbstractButton* yes = box->button(QMessageBox::Yes)) {
-        yes->click();
-      } else {
-        box->reject();
-      }
-    } else if (auto* dialog = qobject_cast<QPrintDialog*>(modal)) {
-      if (std::exchange(dialogAnswered, true)) {
-        dialog->reject();
-        return;
-      }
-      auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
-      auto* fileName = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
-      auto* buttons = dialog->findChild<QDialogButtonBox*>();
-      const int toFile = printers ? printers->findText(QStringLiteral("Print to File (PDF)")) : -1;
-      if (!fileName || !buttons || toFile < 0) {
-        ADD_FAILURE() << "the printer dialog has no file choice where this test looks for it";
-        dialog->reject();
-        return;
-      }
-      printers->setCurrentIndex(toFile);
-      fileName->setText(path);
-      // Pressed from its own timer: a question Qt's dialog asks then opens
-      // its own event loop, in which this poll must run again to answer it.
-      QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
-      QTimer::singleShot(0, ok, [ok] { ok->click(); });
-    } else if (auto* other = qobject_cast<QDialog*>(modal)) {
-      other->reject();
-    }
-  });
-  poll.start();
-  action();
-  poll.stop();
-  return seen;
-}
-
-Message printFailure(const QString& file, const QString& reason) {
-  return {QStringLiteral("Print"), QStringLiteral("Printing failed: the report could not be printed to \"%1\".\n\n%2")
-                                       .arg(QDir::toNativeSeparators(file), reason)};
-}
-
-class OutputFailures : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    useChooser();
-    Window4::setSavePathChooser([this](QWidget*, const QString&, const QString&) { return savePath; });
-    window = Window4::instance();
-    window->EditField1()->setPlainText(longReport());
-  }
-  void TearDown() override {
-    if (Window4* w = Window4::existing()) w->PushButton3_Action();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    Window4::setPrinterChooser(nullptr);
-    Window4::setSavePathChooser(nullptr);
-  }
-
-  // The PDF file is chosen without a dialog, as a program would set it.
-  void useChooser() {
-    Window4::setPrinterChooser([this](QPrinter& printer) {
-      printer.setOutputFormat(QPrinter::PdfFormat);
-      printer.setOutputFileName(pdfPath);
-      return true;
-    });
-  }
-
-  // "Print", the messages it shows, with the PDF file `pdfPath` given by
-  // the chooser or typed into the real printer dialog.
-  std::vector<Message> print(bool realDialog = false) {
-    const HangGuard guard(kHangSeconds);
-    if (!realDialog) return answeringAsOperator(pdfPath, [this] { window->PushButton1_Action(); });
-    Window4::setPrinterChooser(nullptr);
-    const auto seen = answeringAsOperator(pdfPath, [this] { window->PushButton1_Action(); });
-    useChooser();
-    return seen;
-  }
-
-  QTemporaryDir dir;
-  QString pdfPath;
-  QString savePath;
-  Window4* window = nullptr;
-};
+using OutputFailures = OutputWindowTest;
 
 TEST_F(OutputFailures, APrintThatDidNotReachItsFileSaysPrintingFailed) {
   const QString text = window->EditField1()->toPlainText();
@@ -229,7 +78,8 @@ TEST_F(OutputFailures, PrintingOnAFullDiskKeepsTheOldPdfAndSaysWhy) {
 
 // Whatever is not a regular file is refused before it is opened, also behind
 // a link, whether typed into the printer dialog or set by a program: opening
-// a FIFO for writing waits for a reader, and a device would take the PDF.
+// a FIFO for writing waits for a reader, and a device would take the PDF. A
+// folder typed into the dialog is named there and the dialog stays open.
 TEST_F(OutputFailures, PrintingOverWhatIsNotARegularFileIsRefusedUnopened) {
   const QString scratch = dir.filePath("scratch");
   ASSERT_TRUE(QDir().mkpath(scratch));
@@ -252,7 +102,12 @@ TEST_F(OutputFailures, PrintingOverWhatIsNotARegularFileIsRefusedUnopened) {
 
       const std::vector<Message> seen = print(realDialog);
 
-      EXPECT_EQ(seen, std::vector<Message>{printFailure(pdfPath, refusal(target, c.throughLink))});
+      const std::vector<Message> expected =
+          realDialog && c.make == makeFolder
+              ? std::vector<Message>{{"Print", pdfPath + " is a directory.\nPlease choose a different file name."},
+                                     stillInDialog(pdfPath)}
+              : std::vector<Message>{printFailure(pdfPath, refusal(target, c.throughLink))};
+      EXPECT_EQ(seen, expected);
       EXPECT_EQ(identity(pdfPath, false), link);
       EXPECT_EQ(identity(target, true), end);
       EXPECT_EQ(entries(scratch), before);
