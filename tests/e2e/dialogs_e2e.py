@@ -18,8 +18,9 @@ import re
 import sys
 import time
 
-from desktop import (MAIN_SIZE, MAIN_TITLE, OUTPUT_SIZE, OUTPUT_TITLE, PRINT_SAVE, SAVE, Desktop, Failure,
-                     Framebuffer, Keyboard, output_tail, program_to_test, run_test, start_program, start_xvfb)
+from desktop import (MAIN_SIZE, MAIN_TITLE, OUTPUT_TITLE, PRINT_SAVE, Desktop, Failure, Framebuffer,
+                     Keyboard, output_tail, program_to_test, run_test, save_output, start_program,
+                     start_xvfb)
 
 ANSWER_S = 1.0  # the longest a key may wait for the window to answer
 LISTED_S = 2.0  # time for the completer to list /proc before the first probe
@@ -79,36 +80,29 @@ def run(program, home):
         desktop.click(main, MAIN_SIZE, PRINT_SAVE)
         output = desktop.find_window(OUTPUT_TITLE)
         time.sleep(0.5)
-        desktop.click(output, OUTPUT_SIZE, SAVE)
-        dialog = desktop.find_window("^Save")
-        time.sleep(0.5)
-        desktop.focus(dialog)
-        rect = window_rect(desktop, dialog)
-
-        kmsg_waits = drain_kernel_messages()
-        desktop.key("ctrl+a")
-        desktop.type("/proc/")
-        time.sleep(LISTED_S)
-        desktop.screenshot("1-proc-typed")
         waits = []
-        for key in PROBES:
-            waited = answers(screen, keys, rect, key)
-            if waited is None:
-                desktop.screenshot("9-frozen")
-                raise Failure(f"with /proc/ typed into the save dialog, the window did not answer "
-                              f"the key {key!r} within {ANSWER_S:g} s"
-                              + (" (/proc/kmsg waits for a kernel message)" if kmsg_waits else ""))
-            waits.append(waited)
-            time.sleep(0.3)
+        kmsg_waits = False
 
-        desktop.key("ctrl+a")
-        desktop.type(saved)
-        desktop.key("Return")
-        desktop.wait_gone(dialog)
-        deadline = time.monotonic() + 10
-        while not os.path.exists(saved) and time.monotonic() < deadline:
-            time.sleep(0.2)
-        desktop.screenshot("2-saved")
+        def probe_after_proc(dialog):
+            """With /proc/ typed, the dialog must answer every key."""
+            nonlocal kmsg_waits
+            rect = window_rect(desktop, dialog)
+            kmsg_waits = drain_kernel_messages()
+            desktop.key("ctrl+a")
+            desktop.type("/proc/")
+            time.sleep(LISTED_S)
+            desktop.screenshot("1-proc-typed")
+            for key in PROBES:
+                waited = answers(screen, keys, rect, key)
+                if waited is None:
+                    desktop.screenshot("9-frozen")
+                    raise Failure(f"with /proc/ typed into the save dialog, the window did not answer "
+                                  f"the key {key!r} within {ANSWER_S:g} s"
+                                  + (" (/proc/kmsg waits for a kernel message)" if kmsg_waits else ""))
+                waits.append(waited)
+                time.sleep(0.3)
+
+        save_output(desktop, output, saved, in_dialog=probe_after_proc)
         if not os.path.exists(saved):
             raise Failure(f"after /proc, no report was saved at {saved}")
         with open(saved, encoding="utf-8") as f:
