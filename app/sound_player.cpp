@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <pthread.h>
+#include <sched.h>
 
 #include "app/sound_mixer.h"
 
@@ -39,6 +41,20 @@ constexpr qint64 kOpenLeadFrames = kMixRate * 40 / 1000;
 // without a sound it is closed; the next sound opens it again.
 constexpr qint64 kIdleCloseFrames = kMixRate * 10;
 
+// On a loaded machine a thread of normal priority can wait for the CPU
+// longer than the server's buffer lasts, and the server plays a gap into a
+// sound. Where the system allows, the audio thread takes the CPU first: a
+// real-time policy at a modest priority (below an audio server's usual 5),
+// which the audio library's threads, made from this one, inherit. Their work
+// is a few top-ups a second. Refused, the thread keeps its normal priority.
+constexpr int kRealTimePriority = 3;
+
+void takeRealTimePriority() {
+  sched_param param{};
+  param.sched_priority = kRealTimePriority;
+  pthread_setschedparam(pthread_self(), SCHED_RR, &param);
+}
+
 class AudioThread final : public QThread {
  public:
   AudioThread() {
@@ -66,6 +82,7 @@ class AudioThread final : public QThread {
 
  protected:
   void run() override {
+    takeRealTimePriority();  // before any audio object exists
     exec();
     closeStream();  // audio objects end in the thread that made them
   }

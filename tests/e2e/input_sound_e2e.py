@@ -13,9 +13,12 @@ Scenarios:
   no-audio    no audio server: the same, and not a word of output
   audio       a working audio server: every click and bell heard in order
               at its slider's volume, and the clicks at volume 0 not at all
-  burst       twenty steps at once: 20 clicks and 2 bells heard one by one
-              in order, and all 20 steps in the report; after a silence that
-              closes the stream, the next click is heard too
+  burst       twenty steps at once: 20 clicks and 2 bells heard in order,
+              each click apart, and all 20 steps in the report; after a
+              silence that closes the stream, the next click is heard too
+  after-bursts  a step 0.7 s after three at once with a bell among them, and
+              one 2.5 s after twenty at once, each heard at most 100 ms later
+              than a lone click; each bell's next click within 200 ms
   cycles      50 start-and-quit cycles under load: exit code 0 and no
               sanitizer report each time
 Exit codes: 0 passed, 1 failed, 77 skipped (a tool is not installed).
@@ -293,58 +296,200 @@ def no_audio(program, home):
                            "no audio server")
 
 
-def peak(samples):
-    return max((abs(x) for x in samples), default=0)
+RATE = 44100
+# The null sink hands our samples to its monitor bit for bit (a recording of
+# clicks matched the program's own samples exactly), so nothing is forgiven.
+TOLERANCE = 0
+FITS_SAMPLES = 512  # how much of a sound must fit where it is found to start
+ONSET_SEARCH = 32   # how much earlier than it shows a sound may have started
 
 
 def wav_samples(path):
     with wave.open(path) as w:
-        if (w.getsampwidth(), w.getnchannels(), w.getframerate()) != (2, 1, 44100):
+        if (w.getsampwidth(), w.getnchannels(), w.getframerate()) != (2, 1, RATE):
             raise Failure(f"{path} is not 16-bit mono at 44.1 kHz")
         return array.array("h", w.readframes(w.getnframes()))
 
 
 def at_volume(samples, volume):
-    # As the program scales: each sample times volume / 100, toward zero.
+    # As the program mixes a sound: each sample times volume / 100, toward zero.
     return [int(x * volume / 100) for x in samples]
 
 
-def sounds_in(samples, rate, silence_s=0.02):
-    """(start, end) sample ranges of sound, each ended by `silence_s` of
-    silence: the sounds one by one. Within a sound of ours no silence lasts
-    a millisecond; between two of a burst the program leaves 40 ms."""
-    found = []
-    for i, x in enumerate(samples):
-        if x != 0:
-            if found and i - found[-1][1] <= silence_s * rate:
-                found[-1][1] = i
+def clamp(x):
+    return -32768 if x < -32768 else 32767 if x > 32767 else x
+
+
+class Sounds:
+    """The sounds found in a recording: where each starts (in recording
+    samples) and the gaps inside them, where the stream ran dry."""
+
+    def __init__(self, starts, gaps):
+        self.starts = starts
+        self.gaps = gaps  # (recording sample, length)
+
+    def stream(self, index):
+        """A recording sample's place in the program's stream: gaps before it left out."""
+        return index - sum(length for at, length in self.gaps if at < index)
+
+
+def find_sounds(heard, expected):
+    """Finds the `expected` sounds in the recording, in order: each a (name,
+    samples as the program mixes them). Walks the recording in the stream's
+    time, as the sum of the sounds under way: where it differs, the next
+    expected sound must begin and fit. A run of zeros where a sound was under
+    way is a gap (the stream ran dry): it shifts what follows and is counted
+    apart, never taken for a sound. Raises Failure on a sound lost, doubled,
+    out of order or not as the program makes it."""
+    n = len(heard)
+
+    def zeros_from(u):
+        z = u
+        while z < n and heard[z] == 0:
+            z += 1
+        return z - u
+
+    def value(voices, u):
+        total = 0
+        for samples, start in voices:
+            if start <= u < start + len(samples):
+                total += samples[u - start]
+        return clamp(total)
+
+    def fits(voices, u, count):
+        voices = [[s, a] for s, a in voices]
+        end = min(n, u + count)
+        while u < end:
+            if abs(heard[u] - value(voices, u)) <= TOLERANCE:
+                u += 1
+            elif heard[u] == 0:
+                z = zeros_from(u)
+                for v in voices:
+                    v[1] += z
+                u += z
             else:
-                found.append([i, i])
+                return False
+        return True
+
+    def first_sound(samples):
+        return next(i for i, x in enumerate(samples) if x)
+
+    def begin(t, voices, starts):
+        k = len(starts)
+        if k == len(expected):
+            raise Failure(f"a sound more than the {k} expected begins at {t / RATE:.3f} s: "
+                          "a sound doubled")
+        for name, samples in [expected[k]] + [e for e in expected if e[0] != expected[k][0]]:
+            for earlier in range(ONSET_SEARCH):
+                start = t - first_sound(samples) - earlier
+                if fits(voices + [[samples, start]], start + first_sound(samples), FITS_SAMPLES):
+                    if name != expected[k][0]:
+                        raise Failure(f"sound {k + 1} at {t / RATE:.3f} s is {name}, where "
+                                      f"{expected[k][0]} was expected: a sound lost, doubled or "
+                                      "out of order")
+                    return start
+        raise Failure(f"sound {k + 1} at {t / RATE:.3f} s is not {expected[k][0]} as the "
+                      "program makes it, nor any other expected sound")
+
+    voices, starts, gaps = [], [], []
+    t = 0
+    while t < n:
+        voices = [v for v in voices if v[1] + len(v[0]) > t]
+        if not voices:
+            t += zeros_from(t)  # silence between sounds
+            if t == n:
+                break
+        elif abs(heard[t] - value(voices, t)) <= TOLERANCE:
+            t += 1
+            continue
+        elif heard[t] == 0:
+            z = zeros_from(t)
+            if t + z == n:
+                raise Failure(f"sound {len(starts)} is cut short at {t / RATE:.3f} s")
+            gaps.append((t, z))
+            for v in voices:
+                v[1] += z
+            t += z
+            continue
+        start = begin(t, voices, starts)
+        starts.append(start)
+        voices.append([expected[len(starts) - 1][1], start])
+    if len(starts) < len(expected):
+        raise Failure(f"{len(starts)} of the {len(expected)} expected sounds heard: "
+                      f"{len(expected) - len(starts)} lost")
+    return Sounds(starts, gaps)
+
+
+def mixed(expected, starts, length):
+    """A recording as a null sink would give it: the sounds summed, saturated."""
+    out = [0] * length
+    for (_, samples), start in zip(expected, starts):
+        for i, x in enumerate(samples):
+            out[start + i] += x
+    return array.array("h", map(clamp, out))
+
+
+def check_the_counting(expected, found):
+    """Shows on this run's own sounds, where they were heard, that the
+    counting takes a gap for no sound and catches one lost, doubled or out of
+    order. A sound is moved by the program's own spacing (a click and the gap)."""
+    stream = [found.stream(a) for a in found.starts]
+    starts = [a - stream[0] + RATE // 10 for a in stream]
+    length = max(a + len(s) for (_, s), a in zip(expected, starts)) + RATE // 10
+    middle = len(expected) // 2
+    spacing = RATE * 65 // 1000
+
+    # A gap of 30 ms where the longest sound is under way.
+    longest = max(range(len(expected)), key=lambda k: len(expected[k][1]))
+    samples = expected[longest][1]
+    inside = starts[longest] + next(i for i in range(len(samples) // 2, len(samples)) if samples[i])
+    heard = mixed(expected, starts, length)
+    heard[inside:inside] = array.array("h", [0] * (RATE * 30 // 1000))
+    again = find_sounds(heard, expected)
+    if [again.stream(a) for a in again.starts] != starts or len(again.gaps) != 1:
+        raise Failure("the counting's own check: a gap inside a sound was not found as one gap")
+
+    def must_fail(what, changed, at):
+        try:
+            find_sounds(mixed(changed, at, length + 2 * spacing), expected)
+        except Failure:
+            return
+        raise Failure(f"the counting's own check: {what} went unnoticed")
+
+    for k in (middle, len(expected) - 1):
+        must_fail(f"sound {k + 1} lost", expected[:k] + expected[k + 1:], starts[:k] + starts[k + 1:])
+        must_fail(f"sound {k + 1} doubled", expected[:k + 1] + expected[k:],
+                  starts[:k + 1] + [a + spacing for a in starts[k:]])
+    swap = next((k for k in range(len(expected) - 1) if expected[k][0] != expected[k + 1][0]), None)
+    if swap is not None:
+        must_fail("two sounds out of order",
+                  expected[:swap] + [expected[swap + 1], expected[swap]] + expected[swap + 2:], starts)
+
+
+def count_sounds(program, heard, want):
+    """The sounds of `want`, each a (file beside the program, volume), found
+    in the recording in order (see find_sounds); the counting is first shown
+    to catch a fault on these very sounds."""
+    folder = os.path.dirname(program)
+    made = {}
+    expected = []
+    for name, volume in want:
+        label = f"{name} at {volume}"
+        if label not in made:
+            made[label] = at_volume(wav_samples(os.path.join(folder, name)), volume)
+        expected.append((label, made[label]))
+    found = find_sounds(heard, expected)
+    check_the_counting(expected, found)
+    gap_ms = sum(length for _, length in found.gaps) * 1000 / RATE
+    print(f"heard {len(found.starts)} of {len(expected)} sounds, each whole and in order; gaps "
+          f"inside them (the stream ran dry): {len(found.gaps)}, {gap_ms:.1f} ms in all")
     return found
 
 
-def expect_heard(program, heard, found, want):
-    """The sounds found in the recording are `want`, in order: each a
-    (sound file, volume) heard whole, alone, at the peak of the file's
-    samples at that volume."""
-    folder = os.path.dirname(program)
-    summary = [f"{(b - a + 1) / 44.1:.0f} ms peak {peak(heard[a:b + 1])}" for a, b in found]
-    print(f"heard {len(found)}: " + "; ".join(summary))
-    if len(found) != len(want):
-        raise Failure(f"{len(found)} sounds heard, expected {len(want)}")
-    files = {name: wav_samples(os.path.join(folder, name)) for name, _ in want}
-    for k, ((name, volume), (a, b)) in enumerate(zip(want, found), 1):
-        samples = files[name]
-        length, got = b - a + 1, peak(heard[a:b + 1])
-        level = peak(at_volume(samples, volume))
-        # Silent samples at either end are not heard, so a little shorter.
-        if not 0.9 * len(samples) <= length <= len(samples):
-            raise Failure(f"sound {k}: {length} samples, where {name} has {len(samples)}")
-        if abs(got - level) > 0.01 * level:
-            raise Failure(f"sound {k}, {name} at {volume}: peak {got}, expected {level}")
-
-
 CLICK, BELL = "click.wav", "ding2.wav"
+# The sounds of twenty steps of method 1 from START: the red stage's bell
+# rings at step 12, the amber one's at 17, each after its step's click.
+TWENTY_STEPS = [(CLICK, 85)] * 12 + [(BELL, 85)] + [(CLICK, 85)] * 5 + [(BELL, 85)] + [(CLICK, 85)] * 3
 BACKGROUND = (800, 590)  # the main window's bare background, below every control
 
 
@@ -385,12 +530,12 @@ def audio(program, home):
     took = s.quit()
     time.sleep(0.5)
     heard = recording.stop()
-    found = sounds_in(heard, 44100)
-    expect_heard(program, heard, found, [(CLICK, 85)] * 4 + [(CLICK, 40)] * 4 + [(BELL, 85)] * 2)
+    # The silent clicks are not heard at all: one would be a sound too many.
+    found = count_sounds(program, heard, [(CLICK, 85)] * 4 + [(CLICK, 40)] * 4 + [(BELL, 85)] * 2)
     # From the release to the sound's arrival here, through the recorder's
     # own 20 ms: what the operator waits for a click, give or take.
     figures("a click heard after its key's release",
-            [recording.arrived(a) - t for (a, _), t in zip(found[:8], released[:8])])
+            [recording.arrived(a) - t for a, t in zip(found.starts[:8], released[:8])])
     if s.proc.returncode != 0:
         raise Failure(f"exit code {s.proc.returncode}")
     expect_no_output(s, "with a working audio server")
@@ -399,8 +544,9 @@ def audio(program, home):
 
 
 def burst(program, home):
-    """Twenty steps taken at once: every click and both bells are heard, each
-    on its own and in order, and every step is in the report."""
+    """Twenty steps taken at once: every click and both bells are heard, in
+    order, each click apart from the one before, and every step is in the
+    report."""
     server = start_audio_server(os.path.join(home, "pulse"))
     recording = Recording(server)
     s = Session(program, home, {"PULSE_SERVER": server})
@@ -415,7 +561,7 @@ def burst(program, home):
     # The first release is a step at once; the other nineteen wait behind its
     # hold until the click takes them all.
     d.xdotool("key", "--delay", "20", *["y"] * 20, "click", "1")
-    time.sleep(6.0)  # 22 sounds one after another take about 4 s
+    time.sleep(6.0)  # 22 sounds one after another take about 3 s
     d.screenshot("burst")
 
     def streams():
@@ -434,17 +580,88 @@ def burst(program, home):
     heard = recording.stop()
     expect_steps(s.history(), 21)
     took = s.quit()
-    found = sounds_in(heard, 44100)
-    expect_heard(program, heard, found, [(CLICK, 85)] * 12 + [(BELL, 85)] + [(CLICK, 85)] * 5 +
-                 [(BELL, 85)] + [(CLICK, 85)] * 3 + [(CLICK, 85)])
-    gaps = [(c - b) / 44100 for (_, b), (c, _) in zip(found[:22], found[1:22])]
-    figures("silence between two sounds of the burst", gaps)
+    found = count_sounds(program, heard, TWENTY_STEPS + [(CLICK, 85)])
+    starts = [found.stream(a) / RATE for a in found.starts[:22]]
+    figures("from a sound's start to the next's in the burst, the stream's time",
+            [b - a for a, b in zip(starts, starts[1:])])
     if s.proc.returncode != 0:
         raise Failure(f"exit code {s.proc.returncode}")
     expect_no_output(s, "with a working audio server")
     print(f"burst ok: 20 steps, 20 clicks and 2 bells heard in order, and a click after "
           f"the stream was closed for silence; "
           f"Quit took {took * 1000:.0f} ms")
+
+
+def after_bursts(program, home):
+    """A step taken after a burst is heard as soon as a lone one, and no
+    click waits behind a ringing bell: method 1, ten steps at an operator's
+    pace, then steps 11, 12 (a bell) and 13 at once and step 14 0.7 s later;
+    then Reset, START, twenty steps at once and step 21 2.5 s later."""
+    server = start_audio_server(os.path.join(home, "pulse"))
+    recording = Recording(server)
+    s = Session(program, home, {"PULSE_SERVER": server})
+    d = s.desktop
+    d.click(s.main, MAIN_SIZE, NO_PRIOR_INFORMATION)
+    d.click(s.main, MAIN_SIZE, START)
+    time.sleep(0.5)
+    dx, dy = d.content_origin(s.main, MAIN_SIZE)
+    d.xdotool("mousemove", "--window", s.main, str(BACKGROUND[0] + dx), str(BACKGROUND[1] + dy))
+    time.sleep(0.2)
+
+    def step():
+        s.keys.down("y")
+        released = time.monotonic()
+        s.keys.up("y")
+        return released
+
+    alone = []
+    for _ in range(10):
+        alone.append(step())
+        time.sleep(0.7)
+    # Three releases within one hold, then a click that takes the two waiting.
+    d.xdotool("key", "--delay", "20", "y", "y", "y", "click", "1")
+    time.sleep(0.7)
+    after_three = step()
+    time.sleep(2.0)
+    d.click(s.main, MAIN_SIZE, RESET)
+    d.click(s.main, MAIN_SIZE, START)
+    time.sleep(0.5)
+    d.xdotool("mousemove", "--window", s.main, str(BACKGROUND[0] + dx), str(BACKGROUND[1] + dy))
+    time.sleep(0.2)
+    d.xdotool("key", "--delay", "20", *["y"] * 20, "click", "1")
+    time.sleep(2.5)
+    after_twenty = step()
+    time.sleep(4.0)  # long enough to hear a click held back by seconds, to measure it
+    d.screenshot("after-bursts")
+    heard = recording.stop()
+    expect_steps(s.history(), 21)
+    s.quit()
+    first_run = [(CLICK, 85)] * 12 + [(BELL, 85)] + [(CLICK, 85)] * 2
+    found = count_sounds(program, heard, first_run + TWENTY_STEPS + [(CLICK, 85)])
+
+    # From the release to the sound's arrival here, as the audio scenario
+    # measures it; the first click opened the stream, so it is left out.
+    delays = [recording.arrived(a) - t for a, t in zip(found.starts[1:10], alone[1:])]
+    figures("a lone click heard after its key's release", delays)
+    lone = statistics.median(delays)
+    for what, index, released in (("three steps at once", 14, after_three),
+                                  ("twenty steps at once", len(found.starts) - 1, after_twenty)):
+        late = recording.arrived(found.starts[index]) - released - lone
+        print(f"the step after {what}: its click heard {late * 1000:.0f} ms later than a lone one")
+        if late > 0.1:
+            raise Failure(f"the step after {what} was heard {late * 1000:.0f} ms later than a lone "
+                          "click")
+    wants = first_run + TWENTY_STEPS
+    bells = [k for k, (name, _) in enumerate(wants) if name == BELL]
+    after = [(found.stream(found.starts[k + 1]) - found.stream(found.starts[k])) / RATE for k in bells]
+    figures("from a bell's start to the next click's, the stream's time", after)
+    if max(after) > 0.2:
+        raise Failure(f"a click began {max(after) * 1000:.0f} ms after the bell before it")
+    if s.proc.returncode != 0:
+        raise Failure(f"exit code {s.proc.returncode}")
+    expect_no_output(s, "with a working audio server")
+    print("after-bursts ok: every sound heard in order, the steps after the bursts at once, "
+          "no click held back by a bell")
 
 
 def cycles(program, home):
@@ -478,9 +695,9 @@ def cycles(program, home):
 
 
 SCENARIOS = {"holds": holds, "order": order, "hung-audio": hung_audio, "no-audio": no_audio,
-             "audio": audio, "burst": burst, "cycles": cycles}
+             "audio": audio, "burst": burst, "after-bursts": after_bursts, "cycles": cycles}
 AUDIO_TOOLS = ("pulseaudio", "pactl", "parec")
-TOOLS = {"audio": AUDIO_TOOLS, "burst": AUDIO_TOOLS}
+TOOLS = {"audio": AUDIO_TOOLS, "burst": AUDIO_TOOLS, "after-bursts": AUDIO_TOOLS}
 
 
 def main():
