@@ -19,6 +19,10 @@ Scenarios:
   after-bursts  a step 0.7 s after three at once with a bell among them, and
               one 2.5 s after twenty at once, each heard at most 100 ms later
               than a lone click; each bell's next click within 200 ms
+  sound-files a lab's sound files that convert too large, or one of 60 MB,
+              each beside a copy of the program under an address-space
+              limit: 20 steps each shown within 1 s and in the report, at
+              most 300 MB of memory at the peak, exit code 0
   cycles      50 start-and-quit cycles under load: exit code 0 and no
               sanitizer report each time
 Exit codes: 0 passed, 1 failed, 77 skipped (a tool is not installed).
@@ -26,7 +30,10 @@ Set ORVANE_E2E_SHOTS to a folder to keep screenshots (needs ImageMagick).
 """
 
 import array
+import math
 import os
+import resource
+import shutil
 import statistics
 import subprocess
 import sys
@@ -61,7 +68,7 @@ def program_env(extra):
 class Session:
     """One program on its own display, with its home folder."""
 
-    def __init__(self, program, home, extra_env=None):
+    def __init__(self, program, home, extra_env=None, address_space=None):
         self.program = program
         self.home = home
         fbdir = os.path.join(home, "fb")
@@ -71,6 +78,8 @@ class Session:
         self.keys = Keyboard(self.desktop.display)
         self.proc, self.log_path = start_program(program, self.desktop, home,
                                                  program_env(extra_env or {}))
+        if address_space:
+            resource.prlimit(self.proc.pid, resource.RLIMIT_AS, (address_space, address_space))
         self.main = self.desktop.find_window(MAIN_TITLE)
         # The response keys become y and n a second after the window opens.
         time.sleep(2.0)
@@ -493,10 +502,39 @@ TWENTY_STEPS = [(CLICK, 85)] * 12 + [(BELL, 85)] + [(CLICK, 85)] * 5 + [(BELL, 8
 BACKGROUND = (800, 590)  # the main window's bare background, below every control
 
 
-def audio(program, home):
+def recorded(program, home):
+    """The program playing to a private audio server's null sink, and what
+    reaches that sink recorded from now on."""
     server = start_audio_server(os.path.join(home, "pulse"))
     recording = Recording(server)
-    s = Session(program, home, {"PULSE_SERVER": server})
+    return server, recording, Session(program, home, {"PULSE_SERVER": server})
+
+
+def point_at_background(s):
+    dx, dy = s.desktop.content_origin(s.main, MAIN_SIZE)
+    s.desktop.xdotool("mousemove", "--window", s.main, str(BACKGROUND[0] + dx),
+                      str(BACKGROUND[1] + dy))
+    time.sleep(0.2)
+
+
+def start_method_one(s):
+    """Method 1, which asks for no best guess, START, and the pointer on the
+    background, where a click takes the releases still waiting."""
+    s.desktop.click(s.main, MAIN_SIZE, NO_PRIOR_INFORMATION)
+    s.desktop.click(s.main, MAIN_SIZE, START)
+    time.sleep(0.5)
+    point_at_background(s)
+
+
+def at_once(s, count):
+    """`count` releases of y 20 ms apart, then a click on the background:
+    the first is a step at once, the rest wait behind its hold until the
+    click takes them all."""
+    s.desktop.xdotool("key", "--delay", "20", *["y"] * count, "click", "1")
+
+
+def audio(program, home):
+    _, recording, s = recorded(program, home)
     d = s.desktop
     slider = (560 + 4, 178 + 8)  # the "Click Volume" slider, at its left end
     released = []
@@ -522,9 +560,8 @@ def audio(program, home):
     # Six releases within one hold, then a click: the five still waiting are
     # taken at once; their clicks are silent, and the bell of step 15 is
     # still heard, after them.
-    dx, dy = d.content_origin(s.main, MAIN_SIZE)
-    d.xdotool("mousemove", "--window", s.main, str(BACKGROUND[0] + dx), str(BACKGROUND[1] + dy))
-    d.xdotool("key", "--delay", "20", "y", "y", "y", "y", "y", "y", "click", "1")
+    point_at_background(s)
+    at_once(s, 6)
     time.sleep(3.0)
     d.screenshot("audio")
     took = s.quit()
@@ -547,20 +584,10 @@ def burst(program, home):
     """Twenty steps taken at once: every click and both bells are heard, in
     order, each click apart from the one before, and every step is in the
     report."""
-    server = start_audio_server(os.path.join(home, "pulse"))
-    recording = Recording(server)
-    s = Session(program, home, {"PULSE_SERVER": server})
+    server, recording, s = recorded(program, home)
     d = s.desktop
-    # The method without a priori information asks for no best guess.
-    d.click(s.main, MAIN_SIZE, NO_PRIOR_INFORMATION)
-    d.click(s.main, MAIN_SIZE, START)
-    time.sleep(0.5)
-    dx, dy = d.content_origin(s.main, MAIN_SIZE)
-    d.xdotool("mousemove", "--window", s.main, str(BACKGROUND[0] + dx), str(BACKGROUND[1] + dy))
-    time.sleep(0.2)
-    # The first release is a step at once; the other nineteen wait behind its
-    # hold until the click takes them all.
-    d.xdotool("key", "--delay", "20", *["y"] * 20, "click", "1")
+    start_method_one(s)
+    at_once(s, 20)
     time.sleep(6.0)  # 22 sounds one after another take about 3 s
     d.screenshot("burst")
 
@@ -597,16 +624,9 @@ def after_bursts(program, home):
     click waits behind a ringing bell: method 1, ten steps at an operator's
     pace, then steps 11, 12 (a bell) and 13 at once and step 14 0.7 s later;
     then Reset, START, twenty steps at once and step 21 2.5 s later."""
-    server = start_audio_server(os.path.join(home, "pulse"))
-    recording = Recording(server)
-    s = Session(program, home, {"PULSE_SERVER": server})
+    _, recording, s = recorded(program, home)
     d = s.desktop
-    d.click(s.main, MAIN_SIZE, NO_PRIOR_INFORMATION)
-    d.click(s.main, MAIN_SIZE, START)
-    time.sleep(0.5)
-    dx, dy = d.content_origin(s.main, MAIN_SIZE)
-    d.xdotool("mousemove", "--window", s.main, str(BACKGROUND[0] + dx), str(BACKGROUND[1] + dy))
-    time.sleep(0.2)
+    start_method_one(s)
 
     def step():
         s.keys.down("y")
@@ -618,17 +638,13 @@ def after_bursts(program, home):
     for _ in range(10):
         alone.append(step())
         time.sleep(0.7)
-    # Three releases within one hold, then a click that takes the two waiting.
-    d.xdotool("key", "--delay", "20", "y", "y", "y", "click", "1")
+    at_once(s, 3)
     time.sleep(0.7)
     after_three = step()
     time.sleep(2.0)
     d.click(s.main, MAIN_SIZE, RESET)
-    d.click(s.main, MAIN_SIZE, START)
-    time.sleep(0.5)
-    d.xdotool("mousemove", "--window", s.main, str(BACKGROUND[0] + dx), str(BACKGROUND[1] + dy))
-    time.sleep(0.2)
-    d.xdotool("key", "--delay", "20", *["y"] * 20, "click", "1")
+    start_method_one(s)
+    at_once(s, 20)
     time.sleep(2.5)
     after_twenty = step()
     time.sleep(4.0)  # long enough to hear a click held back by seconds, to measure it
@@ -664,6 +680,87 @@ def after_bursts(program, home):
           "no click held back by a bell")
 
 
+# A lab's own sound files that the 64 MB read limit lets through, each
+# beside a copy of the program, played at 20 steps of method 1 0.7 s apart:
+# (what, file, rate, channels, frames), 16-bit.
+SOUND_FILES = (
+    ("click.wav at 1 Hz, 1,000,000 frames", CLICK, 1, 1, 1_000_000),
+    ("ding2.wav at 1 Hz, 1,000,000 frames, rung at steps 12 and 17", BELL, 1, 1, 1_000_000),
+    ("click.wav at 2 Hz, 20,000 frames", CLICK, 2, 1, 20_000),
+    ("a 60 MB click.wav at 44.1 kHz: 5.7 minutes of stereo", CLICK, RATE, 2, 15_000_000),
+)
+PEAK_MEMORY_MB = 300
+# Far above what the program maps for itself (1.2 GB here, thread stacks and
+# allocator arenas included), far below what a sound made too large would
+# want: a program that swells fails here instead of taking the machine's memory.
+ADDRESS_SPACE = 3 << 30
+
+
+def sanitized():
+    """Whether the program under test is the sanitizer build, whose shadow
+    memory needs an address space of many terabytes and which uses more
+    memory than the program: its run sets ASAN_OPTIONS."""
+    return bool(os.environ.get("ASAN_OPTIONS"))
+
+
+def write_tone(path, rate, channels, frames):
+    """A 16-bit WAV file of a quiet tone, never silent."""
+    cycle = [int(3000 + 2000 * math.sin(2 * math.pi * k / 50)) for k in range(50)]
+    frame_bytes = array.array("h", [x for x in cycle for _ in range(channels)]).tobytes()
+    with wave.open(path, "wb") as w:
+        w.setnchannels(channels)
+        w.setsampwidth(2)
+        w.setframerate(rate)
+        w.writeframes(frame_bytes * (frames // 50) + frame_bytes[:frames % 50 * 2 * channels])
+
+
+def memory_mb(pid, field):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith(field + ":"):
+                return int(line.split()[1]) / 1024
+    raise Failure(f"no {field} for process {pid}")
+
+
+def sound_files(program, home):
+    limit = None if sanitized() else ADDRESS_SPACE
+    for number, (what, name, rate, channels, frames) in enumerate(SOUND_FILES, 1):
+        case_home = os.path.join(home, f"case{number}")
+        folder = os.path.join(case_home, "program")
+        os.makedirs(case_home, mode=0o700)  # the program's runtime folder too
+        os.makedirs(folder)
+        copy = shutil.copy2(program, folder)
+        for shipped in (CLICK, BELL, "NewNewSplash.pct"):
+            if shipped != name:
+                shutil.copy2(os.path.join(os.path.dirname(program), shipped), folder)
+        write_tone(os.path.join(folder, name), rate, channels, frames)
+        server = start_audio_server(os.path.join(case_home, "pulse"))
+        s = Session(copy, case_home, {"PULSE_SERVER": server}, limit)
+        try:
+            start_method_one(s)
+            shown, rss = [], []
+            for _ in range(20):
+                s.keys.down("y")
+                shown.append(s.step_shown("y", within=STEP_NOT_FROZEN_S))
+                rss.append(memory_mb(s.proc.pid, "VmRSS"))
+                time.sleep(max(0.0, 0.7 - shown[-1]))
+            peak = memory_mb(s.proc.pid, "VmHWM")
+            expect_steps(s.history(), 20)
+        except Failure as e:
+            raise Failure(f"{what}: {e}; exit code {s.proc.poll()}" + output_tail(s.log_path))
+        s.quit()
+        figures(f"{what}: step shown after the release", shown)
+        print(f"{what}: memory {rss[0]:.0f} MB after step 1, {rss[-1]:.0f} MB after step 20, "
+              f"peak {peak:.0f} MB; exit code {s.proc.returncode}")
+        if s.proc.returncode != 0:
+            raise Failure(f"{what}: exit code {s.proc.returncode}" + output_tail(s.log_path))
+        expect_no_output(s, f"with {what}")
+        if peak > PEAK_MEMORY_MB and not sanitized():
+            raise Failure(f"{what}: the program's memory peaked at {peak:.0f} MB")
+    print("sound-files ok: every step shown within 1 s and in the report, memory bounded, "
+          "exit code 0")
+
+
 def cycles(program, home):
     start_load(LOAD)
     display = start_xvfb()
@@ -695,9 +792,11 @@ def cycles(program, home):
 
 
 SCENARIOS = {"holds": holds, "order": order, "hung-audio": hung_audio, "no-audio": no_audio,
-             "audio": audio, "burst": burst, "after-bursts": after_bursts, "cycles": cycles}
+             "audio": audio, "burst": burst, "after-bursts": after_bursts,
+             "sound-files": sound_files, "cycles": cycles}
 AUDIO_TOOLS = ("pulseaudio", "pactl", "parec")
-TOOLS = {"audio": AUDIO_TOOLS, "burst": AUDIO_TOOLS, "after-bursts": AUDIO_TOOLS}
+TOOLS = {"audio": AUDIO_TOOLS, "burst": AUDIO_TOOLS, "after-bursts": AUDIO_TOOLS,
+         "sound-files": AUDIO_TOOLS}
 
 
 def main():
