@@ -698,8 +698,8 @@ ADDRESS_SPACE = 3 << 30
 
 def sanitized():
     """Whether the program under test is the sanitizer build, whose shadow
-    memory needs an address space of many terabytes and which uses more
-    memory than the program: its run sets ASAN_OPTIONS."""
+    memory needs an address space of many terabytes: its run sets
+    ASAN_OPTIONS."""
     return bool(os.environ.get("ASAN_OPTIONS"))
 
 
@@ -755,8 +755,11 @@ def sound_files(program, home):
         if s.proc.returncode != 0:
             raise Failure(f"{what}: exit code {s.proc.returncode}" + output_tail(s.log_path))
         expect_no_output(s, f"with {what}")
-        if peak > PEAK_MEMORY_MB and not sanitized():
-            raise Failure(f"{what}: the program's memory peaked at {peak:.0f} MB")
+        # The sanitizer build keeps freed memory aside for a while: twice the
+        # bound there still fails a copy of the 60 MB sound per play.
+        bound = PEAK_MEMORY_MB * (2 if sanitized() else 1)
+        if peak > bound:
+            raise Failure(f"{what}: the program's memory peaked at {peak:.0f} MB, over {bound} MB")
     print("sound-files ok: every step shown within 1 s and in the report, memory bounded, "
           "exit code 0")
 
