@@ -46,7 +46,8 @@ constexpr qint64 kIdleCloseFrames = kMixRate * 10;
 // sound. Where the system allows, the audio thread takes the CPU first: a
 // real-time policy at a modest priority (below an audio server's usual 5),
 // which the audio library's threads, made from this one, inherit. Their work
-// is a few top-ups a second. Refused, the thread keeps its normal priority.
+// is small: a top-up every few milliseconds. Refused, the thread keeps its
+// normal priority.
 constexpr int kRealTimePriority = 3;
 
 void takeRealTimePriority() {

@@ -1,7 +1,8 @@
 #pragma once
 // Sounds are played on a thread of their own that owns every audio object,
-// mixed into one stream kept open while sounds come. The GUI thread only posts a play request and never waits: an
-// audio server that hangs can delay or drop a sound, never a step.
+// mixed into one stream kept open while sounds come. The GUI thread only
+// posts a play request and never waits: an audio server that hangs can delay
+// or drop a sound, never a step.
 
 #include <QByteArray>
 
