@@ -6,8 +6,8 @@
 #include <QImage>
 #include <QStringList>
 
+#include "app/decoded_sound.h"
 #include "app/regular_file.h"
-#include "app/sound_mixer.h"
 #include "app/sound_player.h"
 
 // The build gives the installed data folder of its own prefix; a default here
@@ -20,9 +20,11 @@
 
 namespace {
 
-// Far beyond any short sound; a larger file is not one of ours.
+// Far beyond any short sound; a larger file is not one of ours, nor is a
+// file whose samples would grow larger than this once converted.
 constexpr qint64 kMaxSoundBytes = 64 << 20;
 
+// The file's bytes are let go before its samples are converted.
 std::optional<Pcm> readWav(const QString& path) {
   const std::optional<QByteArray> bytes = readRegularFile(path, kMaxSoundBytes);
   return bytes ? decodeWav(*bytes) : std::nullopt;
@@ -30,7 +32,7 @@ std::optional<Pcm> readWav(const QString& path) {
 
 }  // namespace
 
-Sound::Sound(const QString& path, std::shared_ptr<const Pcm> pcm) : path_(path), pcm_(std::move(pcm)) {}
+Sound::Sound(const QString& path, const QByteArray& samples) : path_(path), samples_(samples) {}
 
 Sound::~Sound() = default;
 
@@ -38,15 +40,16 @@ std::unique_ptr<Sound> Sound::load(const QString& path) {
   const std::optional<Pcm> pcm = readWav(path);
   if (!pcm) return nullptr;
   // Converted here once, not at every play.
-  Pcm mixed{kMixRate, 1, toMixFormat(*pcm)};
-  return std::unique_ptr<Sound>(new Sound(path, std::make_shared<const Pcm>(std::move(mixed))));
+  const std::optional<QByteArray> samples = toMixFormat(*pcm, kMaxSoundBytes);
+  if (!samples) return nullptr;
+  return std::unique_ptr<Sound>(new Sound(path, *samples));
 }
 
 void Sound::setVolume(int volume) { volume_ = qBound(0, volume, 100); }
 
 void Sound::Play() {
   ++plays_;
-  playSound(pcm_, volume_);
+  playSound(samples_, volume_);
 }
 
 // ---------------------------------------------------------------- accessors

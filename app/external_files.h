@@ -3,16 +3,17 @@
 // bare name at its first use and then held for the run: a sound whose first
 // load fails stays missing, while the picture is tried again until it loads.
 
+#include <QByteArray>
 #include <QString>
 #include <memory>
 
 class QImage;
-struct Pcm;
 
 class Sound {
  public:
   // The sound of a PCM WAV file whose sample data (at least one frame) is
-  // all there, else nullptr.
+  // all there, else nullptr; nullptr too when its samples, converted to the
+  // mix format, would take more than the 64 MB a sound file may have.
   static std::unique_ptr<Sound> load(const QString& path);
   ~Sound();
   Sound(const Sound&) = delete;
@@ -30,10 +31,10 @@ class Sound {
   int playCount() const { return plays_; }
 
  private:
-  Sound(const QString& path, std::shared_ptr<const Pcm> pcm);
+  Sound(const QString& path, const QByteArray& samples);
 
   QString path_;
-  std::shared_ptr<const Pcm> pcm_;
+  QByteArray samples_;  // in the mix format, shared by every play
   int volume_ = 100;
   int plays_ = 0;
 };

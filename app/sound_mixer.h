@@ -1,39 +1,35 @@
 #pragma once
-// Every sound the program plays is mixed into one stream of 16-bit mono
-// samples at kMixRate. This is the plain arithmetic of that stream, apart
-// from the audio objects, so that when each sound is heard can be tested
-// without an audio server.
+// Every sound the program plays is mixed into one stream of samples in the
+// mix format (decoded_sound.h). This is the plain arithmetic of that stream,
+// apart from the audio objects, so that when each sound is heard can be
+// tested without an audio server.
 
 #include <QByteArray>
 #include <QtGlobal>
 #include <vector>
 
-struct Pcm;
-
-constexpr int kMixRate = 44100;
-
-// The samples of `pcm` in the mix format: channels averaged, the rate
-// converted by linear interpolation; a sound already in it is returned as is.
-QByteArray toMixFormat(const Pcm& pcm);
+#include "app/decoded_sound.h"
 
 class SoundMixer {
  public:
-  // A sound asked for within this long of the previous sound's start comes
-  // in a burst (steps taken at once): it waits for the previous one to end,
-  // so that each is heard on its own and in order.
-  static constexpr qint64 kBurstFrames = kMixRate * 250 / 1000;
-  // The silence between two sounds of a burst.
+  // A sound waits for at most this much of the one asked for before it: the
+  // whole of a click (ours lasts 25 ms, a lab's own is rarely longer), only
+  // the start of a bell, which then rings on under what follows.
+  static constexpr qint64 kMaxWaitFrames = kMixRate * 100 / 1000;
+  // The silence after that, so that each sound of a burst is heard apart.
   static constexpr qint64 kGapFrames = kMixRate * 40 / 1000;
 
-  // Schedules mix-format `samples` at `volume` percent (clamped to 0..100),
-  // asked for at stream frame `now` (taken as position() if earlier). A sound
-  // at an operator's pace starts at `now`, over whatever still rings. Returns
-  // the frame it starts at.
+  // Schedules mix-format `samples` (shared, not copied) at `volume` percent
+  // (clamped to 0..100), asked for at stream frame `now` (taken as position()
+  // if earlier). Sounds start in the order asked for: at `now`, over whatever
+  // still rings, unless the previous sound started less than the wait above
+  // plus the gap before; then that long after the previous start. Returns the
+  // frame it starts at.
   qint64 schedule(const QByteArray& samples, int volume, qint64 now);
 
-  // The next `frames` samples of the stream: every sound's samples at its
-  // volume (as atVolume makes them), summed and saturated; silence where
-  // nothing plays.
+  // The next `frames` samples of the stream: every sound's samples, each
+  // times its volume / 100 (toward zero), summed and saturated; silence
+  // where nothing plays.
   void mix(qint16* out, qint64 frames);
 
   // Frames mixed so far: the stream's time.
@@ -43,14 +39,13 @@ class SoundMixer {
 
  private:
   struct Voice {
-    QByteArray samples;  // at their volume
+    QByteArray samples;  // shared with the sound: never written to
+    qint32 volume;
     qint64 start;
     qint64 end() const { return start + samples.size() / 2; }
   };
   std::vector<Voice> voices_;
   qint64 position_ = 0;
-  bool scheduledAny_ = false;
-  qint64 lastStart_ = 0;
-  qint64 lastEnd_ = 0;
+  qint64 nextFrom_ = 0;  // the earliest start of the next sound asked for
   std::vector<qint32> sum_;
 };

@@ -7,89 +7,14 @@
 #include <QMediaDevices>
 #include <QThread>
 #include <QTimer>
-#include <QtEndian>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <memory>
+#include <pthread.h>
+#include <sched.h>
 
 #include "app/sound_mixer.h"
-
-// ---------------------------------------------------------------- decoding
-
-namespace {
-
-quint32 le32(const char* p) { return qFromLittleEndian<quint32>(p); }
-quint16 le16(const char* p) { return qFromLittleEndian<quint16>(p); }
-
-struct WavFormat {
-  quint16 channels = 0;
-  quint32 rate = 0;
-  quint16 bits = 0;
-  quint16 blockAlign = 0;
-};
-
-// One sample of `bytes` (1 to 4, little-endian) as a signed 16-bit value:
-// 8-bit samples are unsigned, wider ones keep their top 16 bits.
-qint16 toInt16(const char* p, int bytes) {
-  if (bytes == 1) return static_cast<qint16>((static_cast<quint8>(p[0]) - 128) * 256);
-  return static_cast<qint16>(le16(p + bytes - 2));
-}
-
-}  // namespace
-
-std::optional<Pcm> decodeWav(const QByteArray& bytes) {
-  const char* data = bytes.constData();
-  const qint64 size = bytes.size();
-  if (size < 12 || memcmp(data, "RIFF", 4) != 0 || memcmp(data + 8, "WAVE", 4) != 0) return std::nullopt;
-  std::optional<WavFormat> format;
-  // Walk the chunks: a PCM "fmt " chunk must come before a "data" chunk that
-  // holds at least one whole sample frame and is all there.
-  qint64 pos = 12;
-  while (pos + 8 <= size) {
-    const char* head = data + pos;
-    const qint64 chunk = le32(head + 4);
-    const qint64 body = pos + 8;
-    if (memcmp(head, "fmt ", 4) == 0) {
-      if (chunk < 16 || body + 16 > size) return std::nullopt;
-      const char* fmt = data + body;
-      WavFormat f{le16(fmt + 2), le32(fmt + 4), le16(fmt + 14), le16(fmt + 12)};
-      const quint16 tag = le16(fmt);
-      // An extensible format is PCM only when its sub-format says so (its
-      // GUID begins with the PCM tag); float samples would play as noise.
-      const bool extensiblePcm =
-          tag == 0xFFFE && chunk >= 40 && body + 40 <= size && le16(fmt + 24) == 1;
-      const bool pcm = tag == 1 || extensiblePcm;
-      const bool bitsOk = f.bits == 8 || f.bits == 16 || f.bits == 24 || f.bits == 32;
-      if (!pcm || f.channels == 0 || f.channels > 8 || f.rate == 0 || f.rate > 384000 || !bitsOk ||
-          f.blockAlign != f.channels * (f.bits / 8))
-        return std::nullopt;
-      format = f;
-    } else if (memcmp(head, "data", 4) == 0) {
-      if (!format || chunk < format->blockAlign || size - body < chunk) return std::nullopt;
-      const int width = format->bits / 8;
-      const qint64 count = chunk / format->blockAlign * format->channels;
-      Pcm pcm;
-      pcm.sampleRate = static_cast<int>(format->rate);
-      pcm.channels = format->channels;
-      pcm.samples.resize(static_cast<qsizetype>(count * 2));
-      auto* out = reinterpret_cast<qint16*>(pcm.samples.data());
-      for (qint64 i = 0; i < count; ++i) out[i] = toInt16(data + body + i * width, width);
-      return pcm;
-    }
-    pos = body + chunk + (chunk & 1);  // chunks are padded to even sizes
-  }
-  return std::nullopt;
-}
-
-QByteArray atVolume(const QByteArray& samples, int volume) {
-  const qint32 v = qBound(0, volume, 100);
-  QByteArray out(samples.size() & ~qsizetype(1), Qt::Uninitialized);
-  const auto* in = reinterpret_cast<const qint16*>(samples.constData());
-  auto* o = reinterpret_cast<qint16*>(out.data());
-  for (qsizetype i = 0; i < out.size() / 2; ++i) o[i] = static_cast<qint16>(in[i] * v / 100);
-  return out;
-}
 
 // ---------------------------------------------------------------- the audio thread
 
@@ -116,6 +41,21 @@ constexpr qint64 kOpenLeadFrames = kMixRate * 40 / 1000;
 // without a sound it is closed; the next sound opens it again.
 constexpr qint64 kIdleCloseFrames = kMixRate * 10;
 
+// On a loaded machine a thread of normal priority can wait for the CPU
+// longer than the server's buffer lasts, and the server plays a gap into a
+// sound. Where the system allows, the audio thread takes the CPU first: a
+// real-time policy at a modest priority (below an audio server's usual 5),
+// which the audio library's threads, made from this one, inherit. Their work
+// is small: a top-up every few milliseconds. Refused, the thread keeps its
+// normal priority.
+constexpr int kRealTimePriority = 3;
+
+void takeRealTimePriority() {
+  sched_param param{};
+  param.sched_priority = kRealTimePriority;
+  pthread_setschedparam(pthread_self(), SCHED_RR, &param);
+}
+
 class AudioThread final : public QThread {
  public:
   AudioThread() {
@@ -125,7 +65,7 @@ class AudioThread final : public QThread {
     context_.moveToThread(this);  // and the feeder with it
   }
 
-  void post(std::shared_ptr<const Pcm> pcm, int volume) {
+  void post(const QByteArray& samples, int volume) {
     const qint64 now = clock_.elapsed();
     const int before = waiting_.fetch_add(1);
     if (before == 0) {
@@ -134,23 +74,24 @@ class AudioThread final : public QThread {
       waiting_.fetch_sub(1);
       return;
     }
-    QMetaObject::invokeMethod(&context_, [this, pcm = std::move(pcm), volume] {
+    QMetaObject::invokeMethod(&context_, [this, samples, volume] {
       lastTakenMs_ = clock_.elapsed();
       waiting_.fetch_sub(1);
-      play(*pcm, volume);
+      play(samples, volume);
     }, Qt::QueuedConnection);
   }
 
  protected:
   void run() override {
+    takeRealTimePriority();  // before any audio object exists
     exec();
     closeStream();  // audio objects end in the thread that made them
   }
 
  private:
-  void play(const Pcm& pcm, int volume) {
+  void play(const QByteArray& samples, int volume) {
     if (!openStream()) return;
-    mixer_.schedule(toMixFormat(pcm), volume, std::max(mixer_.position(), leadUntil_));
+    mixer_.schedule(samples, volume, std::max(mixer_.position(), leadUntil_));
     feed();  // heard without waiting for the next top-up
   }
 
@@ -249,8 +190,8 @@ void stopAtExit() {
 
 }  // namespace
 
-void playSound(std::shared_ptr<const Pcm> pcm, int volume) {
-  if (!pcm || !QCoreApplication::instance()) return;
+void playSound(const QByteArray& samples, int volume) {
+  if (samples.isEmpty() || !QCoreApplication::instance()) return;
   if (!audioThread) {
     audioThread = new AudioThread;
     quietThread = audioThread;
@@ -261,7 +202,7 @@ void playSound(std::shared_ptr<const Pcm> pcm, int volume) {
       postRoutineAdded = true;
     }
   }
-  audioThread->post(std::move(pcm), volume);
+  audioThread->post(samples, volume);
 }
 
 bool stopSounds(int timeoutMs) {

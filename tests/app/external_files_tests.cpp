@@ -13,7 +13,7 @@
 
 #include "app/external_files.h"
 #include "app/regular_file.h"
-#include "app/sound_player.h"
+#include "app/decoded_sound.h"
 
 namespace {
 
@@ -123,11 +123,12 @@ TEST_F(ExternalFiles, OnlyRegularFilesAreRead) {
 }
 
 // A WAV file from its parts, to try the format check and the decoder on.
-QByteArray wavFile(quint16 format, quint16 bits, quint16 channels, std::optional<QByteArray> samples) {
+QByteArray wavFile(quint16 format, quint16 bits, quint16 channels, std::optional<QByteArray> samples,
+                   quint32 rate = 44100) {
   auto le16 = [](quint16 v) { QByteArray b(2, 0); qToLittleEndian(v, b.data()); return b; };
   auto le32 = [](quint32 v) { QByteArray b(4, 0); qToLittleEndian(v, b.data()); return b; };
   const quint16 align = channels * bits / 8;
-  QByteArray fmt = le16(format) + le16(channels) + le32(44100) + le32(44100 * align) + le16(align) + le16(bits);
+  QByteArray fmt = le16(format) + le16(channels) + le32(rate) + le32(rate * align) + le16(align) + le16(bits);
   QByteArray body = "WAVE" + QByteArray("fmt ") + le32(16) + fmt;
   body += QByteArray("LIST") + le32(3) + QByteArray("abc") + QByteArray(1, 0);  // odd chunk, padded
   if (samples) body += QByteArray("data") + le32(samples->size()) + *samples;
@@ -165,6 +166,11 @@ TEST_F(ExternalFiles, OnlyPcmWavFilesWithSamplesArePlayable) {
       {"no samples", wav(1, 16, 0), false},
       {"no data chunk", wav(1, 16, 10, false), false},
       {"data cut short", wav(1, 16, 10).left(60), false},
+      // 2 MB at 1 Hz would be 88 GB at the mix rate, 40 kB at 2 Hz 882 MB.
+      {"1 Hz, 1,000,000 frames", wavFile(1, 16, 1, QByteArray(2000000, 1), 1), false},
+      {"2 Hz, 20,000 frames", wavFile(1, 16, 1, QByteArray(40000, 1), 2), false},
+      {"1 Hz, 700 frames: 62 MB converted", wavFile(1, 16, 1, QByteArray(1400, 1), 1), true},
+      {"1 Hz, 800 frames: 71 MB converted", wavFile(1, 16, 1, QByteArray(1600, 1), 1), false},
       {"not RIFF", QByteArray("hello world, this is not a sound"), false},
       {"empty", QByteArray(), false},
   };
@@ -206,24 +212,6 @@ TEST(DecodedSound, SamplesAreSixteenBitWhateverTheFileHolds) {
     EXPECT_EQ(samplesOf(pcm->samples), c.samples);
   }
   EXPECT_FALSE(decodeWav(wavFile(1, 16, 2, QByteArray(2, 0))));  // not one whole frame
-}
-
-TEST(DecodedSound, VolumeScalesEverySampleAndIsClamped) {
-  const std::vector<qint16> in = {32767, -32768, 100, -7, 0};
-  const QByteArray pcm(reinterpret_cast<const char*>(in.data()), qsizetype(in.size() * 2));
-  struct Case {
-    int volume;
-    std::vector<qint16> out;
-  };
-  const Case cases[] = {
-      {100, in},
-      {150, in},
-      {85, {27851, -27852, 85, -5, 0}},
-      {50, {16383, -16384, 50, -3, 0}},
-      {0, {0, 0, 0, 0, 0}},
-      {-5, {0, 0, 0, 0, 0}},
-  };
-  for (const Case& c : cases) EXPECT_EQ(samplesOf(atVolume(pcm, c.volume)), c.out) << c.volume;
 }
 
 // The generated files beside the executable: found there by bare name, and

@@ -13,9 +13,16 @@ Scenarios:
   no-audio    no audio server: the same, and not a word of output
   audio       a working audio server: every click and bell heard in order
               at its slider's volume, and the clicks at volume 0 not at all
-  burst       twenty steps at once: 20 clicks and 2 bells heard one by one
-              in order, and all 20 steps in the report; after a silence that
-              closes the stream, the next click is heard too
+  burst       twenty steps at once: 20 clicks and 2 bells heard in order,
+              each click apart, and all 20 steps in the report; after a
+              silence that closes the stream, the next click is heard too
+  after-bursts  a step 0.7 s after three at once with a bell among them, and
+              one 2.5 s after twenty at once, each heard at most 100 ms later
+              than a lone click; each bell's next click within 200 ms
+  sound-files a lab's sound files that convert too large, or one of 60 MB,
+              each beside a copy of the program under an address-space
+              limit: 20 steps each shown within 1 s and in the report, at
+              most 300 MB of memory at the peak, exit code 0
   cycles      50 start-and-quit cycles under load: exit code 0 and no
               sanitizer report each time
 Exit codes: 0 passed, 1 failed, 77 skipped (a tool is not installed).
@@ -23,7 +30,10 @@ Set ORVANE_E2E_SHOTS to a folder to keep screenshots (needs ImageMagick).
 """
 
 import array
+import math
 import os
+import resource
+import shutil
 import statistics
 import subprocess
 import sys
@@ -58,7 +68,7 @@ def program_env(extra):
 class Session:
     """One program on its own display, with its home folder."""
 
-    def __init__(self, program, home, extra_env=None):
+    def __init__(self, program, home, extra_env=None, address_space=None):
         self.program = program
         self.home = home
         fbdir = os.path.join(home, "fb")
@@ -68,6 +78,8 @@ class Session:
         self.keys = Keyboard(self.desktop.display)
         self.proc, self.log_path = start_program(program, self.desktop, home,
                                                  program_env(extra_env or {}))
+        if address_space:
+            resource.prlimit(self.proc.pid, resource.RLIMIT_AS, (address_space, address_space))
         self.main = self.desktop.find_window(MAIN_TITLE)
         # The response keys become y and n a second after the window opens.
         time.sleep(2.0)
@@ -293,65 +305,236 @@ def no_audio(program, home):
                            "no audio server")
 
 
-def peak(samples):
-    return max((abs(x) for x in samples), default=0)
+RATE = 44100
+# The null sink hands our samples to its monitor bit for bit (a recording of
+# clicks matched the program's own samples exactly), so nothing is forgiven.
+TOLERANCE = 0
+FITS_SAMPLES = 512  # how much of a sound must fit where it is found to start
+ONSET_SEARCH = 32   # how much earlier than it shows a sound may have started
 
 
 def wav_samples(path):
     with wave.open(path) as w:
-        if (w.getsampwidth(), w.getnchannels(), w.getframerate()) != (2, 1, 44100):
+        if (w.getsampwidth(), w.getnchannels(), w.getframerate()) != (2, 1, RATE):
             raise Failure(f"{path} is not 16-bit mono at 44.1 kHz")
         return array.array("h", w.readframes(w.getnframes()))
 
 
 def at_volume(samples, volume):
-    # As the program scales: each sample times volume / 100, toward zero.
+    # As the program mixes a sound: each sample times volume / 100, toward zero.
     return [int(x * volume / 100) for x in samples]
 
 
-def sounds_in(samples, rate, silence_s=0.02):
-    """(start, end) sample ranges of sound, each ended by `silence_s` of
-    silence: the sounds one by one. Within a sound of ours no silence lasts
-    a millisecond; between two of a burst the program leaves 40 ms."""
-    found = []
-    for i, x in enumerate(samples):
-        if x != 0:
-            if found and i - found[-1][1] <= silence_s * rate:
-                found[-1][1] = i
+def clamp(x):
+    return -32768 if x < -32768 else 32767 if x > 32767 else x
+
+
+class Sounds:
+    """The sounds found in a recording: where each starts (in recording
+    samples) and the gaps inside them, where the stream ran dry."""
+
+    def __init__(self, starts, gaps):
+        self.starts = starts
+        self.gaps = gaps  # (recording sample, length)
+
+    def stream(self, index):
+        """A recording sample's place in the program's stream: gaps before it left out."""
+        return index - sum(length for at, length in self.gaps if at < index)
+
+
+def find_sounds(heard, expected):
+    """Finds the `expected` sounds in the recording, in order: each a (name,
+    samples as the program mixes them). Walks the recording in the stream's
+    time, as the sum of the sounds under way: where it differs, the next
+    expected sound must begin and fit. A run of zeros where a sound was under
+    way is a gap (the stream ran dry): it shifts what follows and is counted
+    apart, never taken for a sound. Raises Failure on a sound lost, doubled,
+    out of order or not as the program makes it."""
+    n = len(heard)
+
+    def zeros_from(u):
+        z = u
+        while z < n and heard[z] == 0:
+            z += 1
+        return z - u
+
+    def value(voices, u):
+        total = 0
+        for samples, start in voices:
+            if start <= u < start + len(samples):
+                total += samples[u - start]
+        return clamp(total)
+
+    def fits(voices, u, count):
+        voices = [[s, a] for s, a in voices]
+        end = min(n, u + count)
+        while u < end:
+            if abs(heard[u] - value(voices, u)) <= TOLERANCE:
+                u += 1
+            elif heard[u] == 0:
+                z = zeros_from(u)
+                for v in voices:
+                    v[1] += z
+                u += z
             else:
-                found.append([i, i])
+                return False
+        return True
+
+    def first_sound(samples):
+        return next(i for i, x in enumerate(samples) if x)
+
+    def begin(t, voices, starts):
+        k = len(starts)
+        if k == len(expected):
+            raise Failure(f"a sound more than the {k} expected begins at {t / RATE:.3f} s: "
+                          "a sound doubled")
+        for name, samples in [expected[k]] + [e for e in expected if e[0] != expected[k][0]]:
+            for earlier in range(ONSET_SEARCH):
+                start = t - first_sound(samples) - earlier
+                if fits(voices + [[samples, start]], start + first_sound(samples), FITS_SAMPLES):
+                    if name != expected[k][0]:
+                        raise Failure(f"sound {k + 1} at {t / RATE:.3f} s is {name}, where "
+                                      f"{expected[k][0]} was expected: a sound lost, doubled or "
+                                      "out of order")
+                    return start
+        raise Failure(f"sound {k + 1} at {t / RATE:.3f} s is not {expected[k][0]} as the "
+                      "program makes it, nor any other expected sound")
+
+    voices, starts, gaps = [], [], []
+    t = 0
+    while t < n:
+        voices = [v for v in voices if v[1] + len(v[0]) > t]
+        if not voices:
+            t += zeros_from(t)  # silence between sounds
+            if t == n:
+                break
+        elif abs(heard[t] - value(voices, t)) <= TOLERANCE:
+            t += 1
+            continue
+        elif heard[t] == 0:
+            z = zeros_from(t)
+            if t + z == n:
+                raise Failure(f"sound {len(starts)} is cut short at {t / RATE:.3f} s")
+            gaps.append((t, z))
+            for v in voices:
+                v[1] += z
+            t += z
+            continue
+        start = begin(t, voices, starts)
+        starts.append(start)
+        voices.append([expected[len(starts) - 1][1], start])
+    if len(starts) < len(expected):
+        raise Failure(f"{len(starts)} of the {len(expected)} expected sounds heard: "
+                      f"{len(expected) - len(starts)} lost")
+    return Sounds(starts, gaps)
+
+
+def mixed(expected, starts, length):
+    """A recording as a null sink would give it: the sounds summed, saturated."""
+    out = [0] * length
+    for (_, samples), start in zip(expected, starts):
+        for i, x in enumerate(samples):
+            out[start + i] += x
+    return array.array("h", map(clamp, out))
+
+
+def check_the_counting(expected, found):
+    """Shows on this run's own sounds, where they were heard, that the
+    counting takes a gap for no sound and catches one lost, doubled or out of
+    order. A sound is moved by the program's own spacing (a click and the gap)."""
+    stream = [found.stream(a) for a in found.starts]
+    starts = [a - stream[0] + RATE // 10 for a in stream]
+    length = max(a + len(s) for (_, s), a in zip(expected, starts)) + RATE // 10
+    middle = len(expected) // 2
+    spacing = RATE * 65 // 1000
+
+    # A gap of 30 ms where the longest sound is under way.
+    longest = max(range(len(expected)), key=lambda k: len(expected[k][1]))
+    samples = expected[longest][1]
+    inside = starts[longest] + next(i for i in range(len(samples) // 2, len(samples)) if samples[i])
+    heard = mixed(expected, starts, length)
+    heard[inside:inside] = array.array("h", [0] * (RATE * 30 // 1000))
+    again = find_sounds(heard, expected)
+    if [again.stream(a) for a in again.starts] != starts or len(again.gaps) != 1:
+        raise Failure("the counting's own check: a gap inside a sound was not found as one gap")
+
+    def must_fail(what, changed, at):
+        try:
+            find_sounds(mixed(changed, at, length + 2 * spacing), expected)
+        except Failure:
+            return
+        raise Failure(f"the counting's own check: {what} went unnoticed")
+
+    for k in (middle, len(expected) - 1):
+        must_fail(f"sound {k + 1} lost", expected[:k] + expected[k + 1:], starts[:k] + starts[k + 1:])
+        must_fail(f"sound {k + 1} doubled", expected[:k + 1] + expected[k:],
+                  starts[:k + 1] + [a + spacing for a in starts[k:]])
+    swap = next((k for k in range(len(expected) - 1) if expected[k][0] != expected[k + 1][0]), None)
+    if swap is not None:
+        must_fail("two sounds out of order",
+                  expected[:swap] + [expected[swap + 1], expected[swap]] + expected[swap + 2:], starts)
+
+
+def count_sounds(program, heard, want):
+    """The sounds of `want`, each a (file beside the program, volume), found
+    in the recording in order (see find_sounds); the counting is first shown
+    to catch a fault on these very sounds."""
+    folder = os.path.dirname(program)
+    made = {}
+    expected = []
+    for name, volume in want:
+        label = f"{name} at {volume}"
+        if label not in made:
+            made[label] = at_volume(wav_samples(os.path.join(folder, name)), volume)
+        expected.append((label, made[label]))
+    found = find_sounds(heard, expected)
+    check_the_counting(expected, found)
+    gap_ms = sum(length for _, length in found.gaps) * 1000 / RATE
+    print(f"heard {len(found.starts)} of {len(expected)} sounds, each whole and in order; gaps "
+          f"inside them (the stream ran dry): {len(found.gaps)}, {gap_ms:.1f} ms in all")
     return found
 
 
-def expect_heard(program, heard, found, want):
-    """The sounds found in the recording are `want`, in order: each a
-    (sound file, volume) heard whole, alone, at the peak of the file's
-    samples at that volume."""
-    folder = os.path.dirname(program)
-    summary = [f"{(b - a + 1) / 44.1:.0f} ms peak {peak(heard[a:b + 1])}" for a, b in found]
-    print(f"heard {len(found)}: " + "; ".join(summary))
-    if len(found) != len(want):
-        raise Failure(f"{len(found)} sounds heard, expected {len(want)}")
-    files = {name: wav_samples(os.path.join(folder, name)) for name, _ in want}
-    for k, ((name, volume), (a, b)) in enumerate(zip(want, found), 1):
-        samples = files[name]
-        length, got = b - a + 1, peak(heard[a:b + 1])
-        level = peak(at_volume(samples, volume))
-        # Silent samples at either end are not heard, so a little shorter.
-        if not 0.9 * len(samples) <= length <= len(samples):
-            raise Failure(f"sound {k}: {length} samples, where {name} has {len(samples)}")
-        if abs(got - level) > 0.01 * level:
-            raise Failure(f"sound {k}, {name} at {volume}: peak {got}, expected {level}")
-
-
 CLICK, BELL = "click.wav", "ding2.wav"
+# The sounds of twenty steps of method 1 from START: the red stage's bell
+# rings at step 12, the amber one's at 17, each after its step's click.
+TWENTY_STEPS = [(CLICK, 85)] * 12 + [(BELL, 85)] + [(CLICK, 85)] * 5 + [(BELL, 85)] + [(CLICK, 85)] * 3
 BACKGROUND = (800, 590)  # the main window's bare background, below every control
 
 
-def audio(program, home):
+def recorded(program, home):
+    """The program playing to a private audio server's null sink, and what
+    reaches that sink recorded from now on."""
     server = start_audio_server(os.path.join(home, "pulse"))
     recording = Recording(server)
-    s = Session(program, home, {"PULSE_SERVER": server})
+    return server, recording, Session(program, home, {"PULSE_SERVER": server})
+
+
+def point_at_background(s):
+    dx, dy = s.desktop.content_origin(s.main, MAIN_SIZE)
+    s.desktop.xdotool("mousemove", "--window", s.main, str(BACKGROUND[0] + dx),
+                      str(BACKGROUND[1] + dy))
+    time.sleep(0.2)
+
+
+def start_method_one(s):
+    """Method 1, which asks for no best guess, START, and the pointer on the
+    background, where a click takes the releases still waiting."""
+    s.desktop.click(s.main, MAIN_SIZE, NO_PRIOR_INFORMATION)
+    s.desktop.click(s.main, MAIN_SIZE, START)
+    time.sleep(0.5)
+    point_at_background(s)
+
+
+def at_once(s, count):
+    """`count` releases of y 20 ms apart, then a click on the background:
+    the first is a step at once, the rest wait behind its hold until the
+    click takes them all."""
+    s.desktop.xdotool("key", "--delay", "20", *["y"] * count, "click", "1")
+
+
+def audio(program, home):
+    _, recording, s = recorded(program, home)
     d = s.desktop
     slider = (560 + 4, 178 + 8)  # the "Click Volume" slider, at its left end
     released = []
@@ -377,20 +560,19 @@ def audio(program, home):
     # Six releases within one hold, then a click: the five still waiting are
     # taken at once; their clicks are silent, and the bell of step 15 is
     # still heard, after them.
-    dx, dy = d.content_origin(s.main, MAIN_SIZE)
-    d.xdotool("mousemove", "--window", s.main, str(BACKGROUND[0] + dx), str(BACKGROUND[1] + dy))
-    d.xdotool("key", "--delay", "20", "y", "y", "y", "y", "y", "y", "click", "1")
+    point_at_background(s)
+    at_once(s, 6)
     time.sleep(3.0)
     d.screenshot("audio")
     took = s.quit()
     time.sleep(0.5)
     heard = recording.stop()
-    found = sounds_in(heard, 44100)
-    expect_heard(program, heard, found, [(CLICK, 85)] * 4 + [(CLICK, 40)] * 4 + [(BELL, 85)] * 2)
+    # The silent clicks are not heard at all: one would be a sound too many.
+    found = count_sounds(program, heard, [(CLICK, 85)] * 4 + [(CLICK, 40)] * 4 + [(BELL, 85)] * 2)
     # From the release to the sound's arrival here, through the recorder's
     # own 20 ms: what the operator waits for a click, give or take.
     figures("a click heard after its key's release",
-            [recording.arrived(a) - t for (a, _), t in zip(found[:8], released[:8])])
+            [recording.arrived(a) - t for a, t in zip(found.starts[:8], released[:8])])
     if s.proc.returncode != 0:
         raise Failure(f"exit code {s.proc.returncode}")
     expect_no_output(s, "with a working audio server")
@@ -399,23 +581,14 @@ def audio(program, home):
 
 
 def burst(program, home):
-    """Twenty steps taken at once: every click and both bells are heard, each
-    on its own and in order, and every step is in the report."""
-    server = start_audio_server(os.path.join(home, "pulse"))
-    recording = Recording(server)
-    s = Session(program, home, {"PULSE_SERVER": server})
+    """Twenty steps taken at once: every click and both bells are heard, in
+    order, each click apart from the one before, and every step is in the
+    report."""
+    server, recording, s = recorded(program, home)
     d = s.desktop
-    # The method without a priori information asks for no best guess.
-    d.click(s.main, MAIN_SIZE, NO_PRIOR_INFORMATION)
-    d.click(s.main, MAIN_SIZE, START)
-    time.sleep(0.5)
-    dx, dy = d.content_origin(s.main, MAIN_SIZE)
-    d.xdotool("mousemove", "--window", s.main, str(BACKGROUND[0] + dx), str(BACKGROUND[1] + dy))
-    time.sleep(0.2)
-    # The first release is a step at once; the other nineteen wait behind its
-    # hold until the click takes them all.
-    d.xdotool("key", "--delay", "20", *["y"] * 20, "click", "1")
-    time.sleep(6.0)  # 22 sounds one after another take about 4 s
+    start_method_one(s)
+    at_once(s, 20)
+    time.sleep(6.0)  # 22 sounds one after another take about 3 s
     d.screenshot("burst")
 
     def streams():
@@ -434,17 +607,161 @@ def burst(program, home):
     heard = recording.stop()
     expect_steps(s.history(), 21)
     took = s.quit()
-    found = sounds_in(heard, 44100)
-    expect_heard(program, heard, found, [(CLICK, 85)] * 12 + [(BELL, 85)] + [(CLICK, 85)] * 5 +
-                 [(BELL, 85)] + [(CLICK, 85)] * 3 + [(CLICK, 85)])
-    gaps = [(c - b) / 44100 for (_, b), (c, _) in zip(found[:22], found[1:22])]
-    figures("silence between two sounds of the burst", gaps)
+    found = count_sounds(program, heard, TWENTY_STEPS + [(CLICK, 85)])
+    starts = [found.stream(a) / RATE for a in found.starts[:22]]
+    figures("from a sound's start to the next's in the burst, the stream's time",
+            [b - a for a, b in zip(starts, starts[1:])])
     if s.proc.returncode != 0:
         raise Failure(f"exit code {s.proc.returncode}")
     expect_no_output(s, "with a working audio server")
     print(f"burst ok: 20 steps, 20 clicks and 2 bells heard in order, and a click after "
           f"the stream was closed for silence; "
           f"Quit took {took * 1000:.0f} ms")
+
+
+def after_bursts(program, home):
+    """A step taken after a burst is heard as soon as a lone one, and no
+    click waits behind a ringing bell: method 1, ten steps at an operator's
+    pace, then steps 11, 12 (a bell) and 13 at once and step 14 0.7 s later;
+    then Reset, START, twenty steps at once and step 21 2.5 s later."""
+    _, recording, s = recorded(program, home)
+    d = s.desktop
+    start_method_one(s)
+
+    def step():
+        s.keys.down("y")
+        released = time.monotonic()
+        s.keys.up("y")
+        return released
+
+    alone = []
+    for _ in range(10):
+        alone.append(step())
+        time.sleep(0.7)
+    at_once(s, 3)
+    time.sleep(0.7)
+    after_three = step()
+    time.sleep(2.0)
+    d.click(s.main, MAIN_SIZE, RESET)
+    start_method_one(s)
+    at_once(s, 20)
+    time.sleep(2.5)
+    after_twenty = step()
+    time.sleep(4.0)  # long enough to hear a click held back by seconds, to measure it
+    d.screenshot("after-bursts")
+    heard = recording.stop()
+    expect_steps(s.history(), 21)
+    s.quit()
+    first_run = [(CLICK, 85)] * 12 + [(BELL, 85)] + [(CLICK, 85)] * 2
+    found = count_sounds(program, heard, first_run + TWENTY_STEPS + [(CLICK, 85)])
+
+    # From the release to the sound's arrival here, as the audio scenario
+    # measures it; the first click opened the stream, so it is left out.
+    delays = [recording.arrived(a) - t for a, t in zip(found.starts[1:10], alone[1:])]
+    figures("a lone click heard after its key's release", delays)
+    lone = statistics.median(delays)
+    for what, index, released in (("three steps at once", 14, after_three),
+                                  ("twenty steps at once", len(found.starts) - 1, after_twenty)):
+        late = recording.arrived(found.starts[index]) - released - lone
+        print(f"the step after {what}: its click heard {late * 1000:.0f} ms later than a lone one")
+        if late > 0.1:
+            raise Failure(f"the step after {what} was heard {late * 1000:.0f} ms later than a lone "
+                          "click")
+    wants = first_run + TWENTY_STEPS
+    bells = [k for k, (name, _) in enumerate(wants) if name == BELL]
+    after = [(found.stream(found.starts[k + 1]) - found.stream(found.starts[k])) / RATE for k in bells]
+    figures("from a bell's start to the next click's, the stream's time", after)
+    if max(after) > 0.2:
+        raise Failure(f"a click began {max(after) * 1000:.0f} ms after the bell before it")
+    if s.proc.returncode != 0:
+        raise Failure(f"exit code {s.proc.returncode}")
+    expect_no_output(s, "with a working audio server")
+    print("after-bursts ok: every sound heard in order, the steps after the bursts at once, "
+          "no click held back by a bell")
+
+
+# A lab's own sound files that the 64 MB read limit lets through, each
+# beside a copy of the program, played at 20 steps of method 1 0.7 s apart:
+# (what, file, rate, channels, frames), 16-bit.
+SOUND_FILES = (
+    ("click.wav at 1 Hz, 1,000,000 frames", CLICK, 1, 1, 1_000_000),
+    ("ding2.wav at 1 Hz, 1,000,000 frames, rung at steps 12 and 17", BELL, 1, 1, 1_000_000),
+    ("click.wav at 2 Hz, 20,000 frames", CLICK, 2, 1, 20_000),
+    ("a 60 MB click.wav at 44.1 kHz: 5.7 minutes of stereo", CLICK, RATE, 2, 15_000_000),
+)
+PEAK_MEMORY_MB = 300
+# Far above what the program maps for itself (1.2 GB here, thread stacks and
+# allocator arenas included), far below what a sound made too large would
+# want: a program that swells fails here instead of taking the machine's memory.
+ADDRESS_SPACE = 3 << 30
+
+
+def sanitized():
+    """Whether the program under test is the sanitizer build, whose shadow
+    memory needs an address space of many terabytes: its run sets
+    ASAN_OPTIONS."""
+    return bool(os.environ.get("ASAN_OPTIONS"))
+
+
+def write_tone(path, rate, channels, frames):
+    """A 16-bit WAV file of a quiet tone, never silent."""
+    cycle = [int(3000 + 2000 * math.sin(2 * math.pi * k / 50)) for k in range(50)]
+    frame_bytes = array.array("h", [x for x in cycle for _ in range(channels)]).tobytes()
+    with wave.open(path, "wb") as w:
+        w.setnchannels(channels)
+        w.setsampwidth(2)
+        w.setframerate(rate)
+        w.writeframes(frame_bytes * (frames // 50) + frame_bytes[:frames % 50 * 2 * channels])
+
+
+def memory_mb(pid, field):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith(field + ":"):
+                return int(line.split()[1]) / 1024
+    raise Failure(f"no {field} for process {pid}")
+
+
+def sound_files(program, home):
+    limit = None if sanitized() else ADDRESS_SPACE
+    for number, (what, name, rate, channels, frames) in enumerate(SOUND_FILES, 1):
+        case_home = os.path.join(home, f"case{number}")
+        folder = os.path.join(case_home, "program")
+        os.makedirs(case_home, mode=0o700)  # the program's runtime folder too
+        os.makedirs(folder)
+        copy = shutil.copy2(program, folder)
+        for shipped in (CLICK, BELL, "NewNewSplash.pct"):
+            if shipped != name:
+                shutil.copy2(os.path.join(os.path.dirname(program), shipped), folder)
+        write_tone(os.path.join(folder, name), rate, channels, frames)
+        server = start_audio_server(os.path.join(case_home, "pulse"))
+        s = Session(copy, case_home, {"PULSE_SERVER": server}, limit)
+        try:
+            start_method_one(s)
+            shown, rss = [], []
+            for _ in range(20):
+                s.keys.down("y")
+                shown.append(s.step_shown("y", within=STEP_NOT_FROZEN_S))
+                rss.append(memory_mb(s.proc.pid, "VmRSS"))
+                time.sleep(max(0.0, 0.7 - shown[-1]))
+            peak = memory_mb(s.proc.pid, "VmHWM")
+            expect_steps(s.history(), 20)
+        except Failure as e:
+            raise Failure(f"{what}: {e}; exit code {s.proc.poll()}" + output_tail(s.log_path))
+        s.quit()
+        figures(f"{what}: step shown after the release", shown)
+        print(f"{what}: memory {rss[0]:.0f} MB after step 1, {rss[-1]:.0f} MB after step 20, "
+              f"peak {peak:.0f} MB; exit code {s.proc.returncode}")
+        if s.proc.returncode != 0:
+            raise Failure(f"{what}: exit code {s.proc.returncode}" + output_tail(s.log_path))
+        expect_no_output(s, f"with {what}")
+        # The sanitizer build keeps freed memory aside for a while: twice the
+        # bound there still fails a copy of the 60 MB sound per play.
+        bound = PEAK_MEMORY_MB * (2 if sanitized() else 1)
+        if peak > bound:
+            raise Failure(f"{what}: the program's memory peaked at {peak:.0f} MB, over {bound} MB")
+    print("sound-files ok: every step shown within 1 s and in the report, memory bounded, "
+          "exit code 0")
 
 
 def cycles(program, home):
@@ -478,9 +795,11 @@ def cycles(program, home):
 
 
 SCENARIOS = {"holds": holds, "order": order, "hung-audio": hung_audio, "no-audio": no_audio,
-             "audio": audio, "burst": burst, "cycles": cycles}
+             "audio": audio, "burst": burst, "after-bursts": after_bursts,
+             "sound-files": sound_files, "cycles": cycles}
 AUDIO_TOOLS = ("pulseaudio", "pactl", "parec")
-TOOLS = {"audio": AUDIO_TOOLS, "burst": AUDIO_TOOLS}
+TOOLS = {"audio": AUDIO_TOOLS, "burst": AUDIO_TOOLS, "after-bursts": AUDIO_TOOLS,
+         "sound-files": AUDIO_TOOLS}
 
 
 def main():
