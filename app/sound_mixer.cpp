@@ -4,9 +4,11 @@
 #include <limits>
 
 qint64 SoundMixer::schedule(const QByteArray& samples, int volume, qint64 now) {
-  const qint64 start = std::max({now, position_, nextFrom_});
   const qint64 length = samples.size() / 2;
-  nextFrom_ = start + std::min(length, kMaxWaitFrames) + kGapFrames;
+  const qint64 wait = std::min({lastLength_, length, kMaxWaitFrames});
+  const qint64 start = std::max({now, position_, lastStart_ + wait + kGapFrames});
+  lastStart_ = start;
+  lastLength_ = length;
   // A silent sound still takes its turn, but adds nothing.
   const qint32 v = qBound(0, volume, 100);
   if (v > 0 && length > 0) voices_.push_back(Voice{samples, v, start});

@@ -12,9 +12,10 @@
 
 class SoundMixer {
  public:
-  // A sound waits for at most this much of the one asked for before it: the
-  // whole of a click (ours lasts 25 ms, a lab's own is rarely longer), only
-  // the start of a bell, which then rings on under what follows.
+  // A sound waits for at most this much of the one asked for before it, and
+  // never longer than the shorter of the two: the whole of a click after a
+  // click (ours lasts 25 ms, a lab's own is rarely longer than this), only a
+  // click's length of a bell, which then rings on under what follows.
   static constexpr qint64 kMaxWaitFrames = kMixRate * 100 / 1000;
   // The silence after that, so that each sound of a burst is heard apart.
   static constexpr qint64 kGapFrames = kMixRate * 40 / 1000;
@@ -46,6 +47,8 @@ class SoundMixer {
   };
   std::vector<Voice> voices_;
   qint64 position_ = 0;
-  qint64 nextFrom_ = 0;  // the earliest start of the next sound asked for
+  // The sound asked for last; before any, one that lets the first start at 0.
+  qint64 lastStart_ = -kGapFrames;
+  qint64 lastLength_ = 0;
   std::vector<qint32> sum_;
 };

@@ -46,31 +46,34 @@ TEST(SoundMixer, SoundsStartInOrderAndNoneWaitsBehindABell) {
        0,
        {{kClick, 0, 0}, {kClick, 0, kClick + kGap}, {kClick, 0, 2 * (kClick + kGap)}}},
       {"a step's click, then its bell", 0, {{kClick, 5, 5}, {kBell, 5, 5 + kClick + kGap}}},
-      {"a bell holds the next sound back by its start only, and that one the next",
+      {"a bell holds the next sound back by a click's length only, and that one the next",
        0,
-       {{kBell, 0, 0}, {kClick, 0, kWait + kGap}, {kClick, 0, kWait + kClick + 2 * kGap}}},
+       {{kBell, 0, 0}, {kClick, 0, kClick + kGap}, {kClick, 0, 2 * (kClick + kGap)}}},
       {"a click at an operator's pace does not wait for a ringing bell",
        0,
        {{kBell, 0, 0}, {kClick, ms(250), ms(250)}, {kClick, ms(700), ms(700)}}},
       {"once the previous sound has had its turn: at once, over what rings",
        0,
-       {{kBell, 0, 0}, {kClick, kWait + kGap, kWait + kGap}, {kClick, ms(300), ms(300)}}},
+       {{kBell, 0, 0}, {kClick, kClick + kGap, kClick + kGap}, {kClick, ms(300), ms(300)}}},
       {"just before that: the rest of the turn",
        0,
        {{kClick, 0, 0}, {kClick, kClick + kGap - 1, kClick + kGap}}},
       {"asked for while the previous one still waits to start: after it",
        0,
-       {{kBell, 0, 0}, {kClick, 0, kWait + kGap}, {kClick, ms(100), kWait + kClick + 2 * kGap}}},
+       {{kBell, 0, 0}, {kClick, 0, kClick + kGap}, {kClick, ms(10), 2 * (kClick + kGap)}}},
       {"a lab's longer click is waited for whole, up to the bound",
        0,
-       {{ms(80), 0, 0}, {kClick, 0, ms(80) + kGap}, {ms(150), 0, ms(80) + kClick + 2 * kGap},
-        {kClick, 0, ms(80) + kClick + kWait + 3 * kGap}}},
+       {{ms(80), 0, 0}, {ms(80), 0, ms(80) + kGap}, {ms(150), 0, 2 * (ms(80) + kGap)},
+        {ms(150), 0, 2 * (ms(80) + kGap) + kWait + kGap}}},
+      {"a sound waits for no more than its own length of the one before",
+       0,
+       {{ms(80), 0, 0}, {kClick, 0, kClick + kGap}}},
       {"a step 0.7 s after three at once with a bell among them: at once",
        0,
        {{kClick, 0, 0},
         {kClick, 0, kClick + kGap},
         {kBell, 0, 2 * (kClick + kGap)},
-        {kClick, 0, 2 * (kClick + kGap) + kWait + kGap},
+        {kClick, 0, 3 * (kClick + kGap)},
         {kClick, ms(700), ms(700)}}},
       {"a silent sound still takes its turn", 0, {{kClick, 0, 0, 0}, {kClick, 0, kClick + kGap}}},
       {"asked for in the stream's past: from where the stream is", 1000, {{kClick, 10, 1000}}},
@@ -86,9 +89,9 @@ TEST(SoundMixer, SoundsStartInOrderAndNoneWaitsBehindABell) {
 }
 
 // Twenty steps at once with the bells of steps 12 and 17 among them (the
-// order a step asks for its sounds in): no sound waits for a bell's length,
-// so the whole burst has started within 1.6 s, and a step 2.5 s later is
-// heard at once.
+// order a step asks for its sounds in): each sound starts a click and a gap
+// after the one before, bells included, so the whole burst has started within
+// 1.4 s, and a step 2.5 s later is heard at once.
 TEST(SoundMixer, ABurstWithBellsIsNotHeldBackByThem) {
   SoundMixer m;
   qint64 previous = -1;
@@ -97,12 +100,12 @@ TEST(SoundMixer, ABurstWithBellsIsNotHeldBackByThem) {
     for (const qint64 frames : step == 12 || step == 17 ? std::vector{kClick, kBell} : std::vector{kClick}) {
       const qint64 start = m.schedule(constant(frames, 1), 85, 0);
       EXPECT_GT(start, previous) << "step " << step;
-      EXPECT_LE(start - previous, kWait + kGap) << "step " << step;
+      EXPECT_LE(start - previous, kClick + kGap) << "step " << step;
       previous = start;
       lastStart = start;
     }
   }
-  EXPECT_EQ(lastStart, 19 * (kClick + kGap) + 2 * (kWait + kGap));  // about 1.5 s
+  EXPECT_EQ(lastStart, 21 * (kClick + kGap));  // about 1.4 s
   EXPECT_EQ(m.schedule(constant(kClick, 1), 85, lastStart + ms(2500)), lastStart + ms(2500));
 }
 

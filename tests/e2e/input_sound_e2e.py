@@ -448,15 +448,22 @@ def check_the_counting(expected, found):
     middle = len(expected) // 2
     spacing = RATE * 65 // 1000
 
-    # A gap of 30 ms where the longest sound is under way.
+    # A gap of 30 ms where the longest sound is under way: once where the
+    # stream resumes on a sample that is not zero, and once, where the sound
+    # has one, on a zero sample of its own, which must not lengthen the gap.
     longest = max(range(len(expected)), key=lambda k: len(expected[k][1]))
     samples = expected[longest][1]
-    inside = starts[longest] + next(i for i in range(len(samples) // 2, len(samples)) if samples[i])
-    heard = mixed(expected, starts, length)
-    heard[inside:inside] = array.array("h", [0] * (RATE * 30 // 1000))
-    again = find_sounds(heard, expected)
-    if [again.stream(a) for a in again.starts] != starts or len(again.gaps) != 1:
-        raise Failure("the counting's own check: a gap inside a sound was not found as one gap")
+    whole = mixed(expected, starts, length)
+    span = range(starts[longest] + len(samples) // 2, starts[longest] + len(samples))
+    places = [next(i for i in span if whole[i])]
+    places += [i for i in span if whole[i] == 0 and whole[i - 1]][:1]
+    for inside in places:
+        heard = array.array("h", whole)
+        heard[inside:inside] = array.array("h", [0] * (RATE * 30 // 1000))
+        again = find_sounds(heard, expected)
+        if [again.stream(a) for a in again.starts] != starts or len(again.gaps) != 1:
+            raise Failure("the counting's own check: a gap inside a sound was not found as one gap"
+                          + (" where the stream resumed on a zero sample" if whole[inside] == 0 else ""))
 
     def must_fail(what, changed, at):
         try:
@@ -698,9 +705,8 @@ ADDRESS_SPACE = 3 << 30
 
 def sanitized():
     """Whether the program under test is the sanitizer build, whose shadow
-    memory needs an address space of many terabytes: its run sets
-    ASAN_OPTIONS."""
-    return bool(os.environ.get("ASAN_OPTIONS"))
+    memory needs an address space of many terabytes: its build says so."""
+    return os.environ.get("ORVANE_SANITIZED") == "1"
 
 
 def write_tone(path, rate, channels, frames):
