@@ -31,7 +31,8 @@ RULE = "_" * 48  # the report's first line
 def drain_kernel_messages():
     """Reads away what /proc/kmsg holds, so that its next read waits for a new
     kernel message. Only root can open it (and only then can a listing's read
-    of it wait): elsewhere nothing is read."""
+    of it wait): elsewhere nothing is read. What is read is gone for a logging
+    daemon that reads /proc/kmsg; the kernel's log buffer (dmesg) keeps it."""
     try:
         fd = os.open("/proc/kmsg", os.O_RDONLY | os.O_NONBLOCK)
     except OSError:
