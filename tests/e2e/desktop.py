@@ -254,7 +254,9 @@ def silent_audio_server(path):
 
 def start_audio_server(folder, sink="orvane", rate=44100):
     """A private PulseAudio server whose only output is a null sink of one
-    16-bit channel at `rate`; returns its PULSE_SERVER value."""
+    16-bit channel at `rate`; returns its PULSE_SERVER value. The sink never
+    rewinds: a rewind re-renders what its monitor has already recorded, and
+    the recording would hold a stretch of the mix twice."""
     os.makedirs(folder, exist_ok=True)
     socket_path = os.path.join(folder, "native")
     env = dict(os.environ, HOME=folder, XDG_RUNTIME_DIR=folder, XDG_CONFIG_HOME=folder)
@@ -262,7 +264,7 @@ def start_audio_server(folder, sink="orvane", rate=44100):
     proc = subprocess.Popen(
         ["pulseaudio", "--daemonize=no", "--exit-idle-time=-1", "-n", "--use-pid-file=no",
          "--disable-shm=yes",
-         f"--load=module-null-sink sink_name={sink} rate={rate} channels=1 format=s16le",
+         f"--load=module-null-sink sink_name={sink} rate={rate} channels=1 format=s16le norewinds=1",
          f"--load=module-native-protocol-unix socket={socket_path} auth-anonymous=1"],
         env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     started.append(proc)

@@ -365,7 +365,9 @@ def find_sounds(heard, expected):
                 total += samples[u - start]
         return clamp(total)
 
-    def fits(voices, u, count):
+    def misfit(voices, u, count):
+        """Where the recording first differs from `voices` within `count`
+        samples from `u`, gaps allowed: (sample, heard, expected), or None."""
         voices = [[s, a] for s, a in voices]
         end = min(n, u + count)
         while u < end:
@@ -377,8 +379,11 @@ def find_sounds(heard, expected):
                     v[1] += z
                 u += z
             else:
-                return False
-        return True
+                return u, heard[u], value(voices, u)
+        return None
+
+    def fits(voices, u, count):
+        return misfit(voices, u, count) is None
 
     def first_sound(samples):
         return next(i for i, x in enumerate(samples) if x)
@@ -397,8 +402,11 @@ def find_sounds(heard, expected):
                                       f"{expected[k][0]} was expected: a sound lost, doubled or "
                                       "out of order")
                     return start
+        samples = expected[k][1]
+        at, got, want = misfit(voices + [[samples, t - first_sound(samples)]], t, FITS_SAMPLES)
         raise Failure(f"sound {k + 1} at {t / RATE:.3f} s is not {expected[k][0]} as the "
-                      "program makes it, nor any other expected sound")
+                      f"program makes it, nor any other expected sound: {at - t} samples in, "
+                      f"{got} where {want} was expected ({len(gaps)} gaps before it)")
 
     voices, starts, gaps = [], [], []
     t = 0
@@ -494,7 +502,15 @@ def count_sounds(program, heard, want):
         if label not in made:
             made[label] = at_volume(wav_samples(os.path.join(folder, name)), volume)
         expected.append((label, made[label]))
-    found = find_sounds(heard, expected)
+    try:
+        found = find_sounds(heard, expected)
+    except Failure:
+        keep = os.environ.get("ORVANE_E2E_RECORDINGS")
+        if keep:
+            os.makedirs(keep, exist_ok=True)
+            with open(os.path.join(keep, f"recording-{os.getpid()}.s16"), "wb") as f:
+                heard.tofile(f)
+        raise
     check_the_counting(expected, found)
     gap_ms = sum(length for _, length in found.gaps) * 1000 / RATE
     print(f"heard {len(found.starts)} of {len(expected)} sounds, each whole and in order; gaps "
