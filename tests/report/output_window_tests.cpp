@@ -286,10 +286,8 @@ TEST_F(OutputWindow, ShortReportPrintsOnOnePageInsideTheBlock) {
 
 TEST_F(OutputWindow, LongReportPrintsOneBlockPerPageEachAtTheSamePlace) {
   ASSERT_FALSE(tool("pdfinfo").isEmpty()) << "poppler-utils is needed";
-  // Lines that all look alike, so each page's first line marks the same ink.
-  QStringList lines;
-  for (int i = 1; i <= 140; ++i) lines << QString("%1  049.75  1.0   045.50  054.25").arg(i, 3, 10, QChar('0'));
-  Window4* w = windowWith(lines.join('\r') + '\r');
+  const QString report = reporttest::longReport();
+  Window4* w = windowWith(report);
   answeringModals([&] { QTest::mouseClick(w->PushButton1(), Qt::LeftButton); });
   EXPECT_EQ(printDialogs, 1);
 
@@ -320,6 +318,7 @@ TEST_F(OutputWindow, LongReportPrintsOneBlockPerPageEachAtTheSamePlace) {
   }
   // Every line once, in order, none cut between two pages; full blocks, then
   // the remainder on the last page.
+  QStringList lines = report.split('\r', Qt::SkipEmptyParts);
   for (QString& line : lines) line = line.simplified();
   for (int page = 1; page < pages - 1; ++page) EXPECT_EQ(linesOnPage[page], linesOnPage[0]);
   EXPECT_LE(linesOnPage.last(), linesOnPage[0]);

@@ -25,16 +25,9 @@
 #include <vector>
 
 #include "report/window4.h"
+#include "report_test_support.h"
 
 namespace printtest {
-
-// Enough lines for three pages, so the PDF is larger than any write that
-// slips through before the disk is full.
-inline QString longReport() {
-  QStringList lines;
-  for (int i = 1; i <= 140; ++i) lines << QString("%1  049.75  1.0   045.50  054.25").arg(i, 3, 10, QChar('0'));
-  return lines.join('\r') + '\r';
-}
 
 inline bool isWholePdf(const QByteArray& bytes) {
   return bytes.startsWith("%PDF-") && bytes.trimmed().endsWith("%%EOF");
@@ -150,7 +143,7 @@ class OutputWindowTest : public ::testing::Test {
     useChooser();
     Window4::setSavePathChooser([this](QWidget*, const QString&, const QString&) { return savePath; });
     window = Window4::instance();
-    window->EditField1()->setPlainText(longReport());
+    window->EditField1()->setPlainText(reporttest::longReport());
   }
   void TearDown() override {
     if (Window4* w = Window4::existing()) w->PushButton3_Action();

@@ -49,7 +49,7 @@ TEST_F(OutputFailures, PrintingOnAFullDiskKeepsTheOldPdfAndSaysWhy) {
   ASSERT_EQ(print(), std::vector<Message>{});
   const QByteArray oldPdf = readAll(pdfPath);
   ASSERT_TRUE(isWholePdf(oldPdf));
-  window->EditField1()->setPlainText(longReport() + "a line more\r");
+  window->EditField1()->setPlainText(reporttest::longReport() + "a line more\r");
 
   const struct {
     const char* name;

@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QStringList>
 #include <QTimer>
 #include <functional>
 #include <ostream>
@@ -32,6 +33,15 @@ inline QString run(const char* program, const QStringList& args) {
   p.start(tool(program), args);
   p.waitForFinished(30000);
   return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// A report of 140 log lines that all look alike, over three pages: each
+// page's first line marks the same ink, and the PDF is larger than any write
+// that slips through before a disk is full.
+inline QString longReport() {
+  QStringList lines;
+  for (int i = 1; i <= 140; ++i) lines << QString("%1  049.75  1.0   045.50  054.25").arg(i, 3, 10, QChar('0'));
+  return lines.join('\r') + '\r';
 }
 
 inline bool writeFile(const QString& path, const QByteArray& bytes) {
