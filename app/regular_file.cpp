@@ -6,7 +6,6 @@
 #include <QMessageBox>
 #include <QSaveFile>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -64,7 +63,9 @@ QString writtenFile(const QString& path) {
 }
 
 QString unwritableReason(const QString& path) {
-  const auto reason = [] { return QString::fromLocal8Bit(std::strerror(errno)); };
+  // In Qt's words for the error, as a failed write reports it, so one error
+  // reads alike whichever check meets it.
+  const auto reason = [] { return qt_error_string(errno); };
   struct stat st {};
   if (path.isEmpty() || (::stat(QFile::encodeName(path).constData(), &st) != 0 && errno != ENOENT)) return reason();
   // QSaveFile writes a copy beside the file it replaces, then renames it.

@@ -10,11 +10,14 @@
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <csignal>
 #include <functional>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <unistd.h>
+
+#include "tests/system_error.h"
 
 namespace fulltest {
 
@@ -39,7 +42,7 @@ class FullFolder {
 
   // Why a write in the folder fails while it is full.
   QString reason() const {
-    return mounted_ ? QStringLiteral("No space left on device") : QStringLiteral("File too large");
+    return errortest::systemErrorText(mounted_ ? ENOSPC : EFBIG);
   }
 
   // Runs `action` while no file in the folder can grow: the tmpfs is filled

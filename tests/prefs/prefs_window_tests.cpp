@@ -14,6 +14,7 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <cerrno>
 #include <functional>
 #include <sys/stat.h>
 #include <string>
@@ -24,6 +25,9 @@
 #include "tests/mainwindow/design_checks.h"
 #include "tests/mainwindow/window_system.h"
 #include "tests/report/report_test_support.h"
+#include "tests/system_error.h"
+
+using errortest::systemErrorText;
 
 namespace {
 
@@ -572,7 +576,7 @@ TEST_F(PrefsWindow, UnusableConfigFolder) {
   struct Case {
     const char* what;
     std::function<void()> prepare;
-    const char* reason;
+    QString reason;
     bool savedOnOpen = false;  // no file there: opening writes one
   };
   const QString blocker = home_.filePath("blocker");
@@ -583,7 +587,7 @@ TEST_F(PrefsWindow, UnusableConfigFolder) {
          ASSERT_TRUE(f.open(QIODevice::WriteOnly));
          qputenv("XDG_CONFIG_HOME", QFile::encodeName(blocker + "/config"));
        },
-       "Not a directory", true},
+       systemErrorText(ENOTDIR), true},
       {"PREFS is a folder", [] { ASSERT_TRUE(QDir().mkpath(Window2::prefsPath())); }, "Not a regular file"},
       {"PREFS is a pipe",
        [] {

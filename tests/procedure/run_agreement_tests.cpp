@@ -19,7 +19,9 @@
 #include <QTimer>
 #include <array>
 #include <cmath>
+#include <clocale>
 #include <cstdio>
+#include <locale.h>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -42,9 +44,14 @@ namespace {
 
 // ------------------------------------------------------------------ texts
 
+// Formats as the C locale does: the program's number texts take a point
+// whatever the locale, and the application object takes the user's locale.
 std::string printf2(const char* fmt, double x) {
+  static const locale_t c = newlocale(LC_NUMERIC_MASK, "C", nullptr);
+  const locale_t previous = uselocale(c);
   char buf[64];
   std::snprintf(buf, sizeof buf, fmt, x);
+  uselocale(previous);
   return buf;
 }
 

@@ -1,5 +1,6 @@
 // The output window: its stored look, "Save", "Print" and "Close".
 #include <QDir>
+#include <cerrno>
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QPrinter>
@@ -14,12 +15,14 @@
 #include "report/report_builder.h"
 #include "report/window4.h"
 #include "report_test_support.h"
+#include "tests/system_error.h"
 
 using reporttest::answeringModals;
 using reporttest::readAll;
 using reporttest::run;
 using reporttest::tool;
 using reporttest::writeFile;
+using errortest::systemErrorText;
 
 namespace {
 
@@ -219,18 +222,18 @@ TEST_F(OutputWindow, FailedSaveShowsWhyAndLeavesFileAndTextAlone) {
     QString path;
     QByteArray before;  // what the target held before; empty: no file there
     QString text;
-    const char* reason;
+    QString reason;
     bool underSizeLimit = false;
   };
   std::vector<Case> cases = {
-      {"folder is a file", dir.filePath("plain-file/report.rtf"), "", "report", "Not a directory"},
-      {"folder missing", dir.filePath("missing/report.rtf"), "", "report", "No such file or directory"},
+      {"folder is a file", dir.filePath("plain-file/report.rtf"), "", "report", systemErrorText(ENOTDIR)},
+      {"folder missing", dir.filePath("missing/report.rtf"), "", "report", systemErrorText(ENOENT)},
       // The file may grow only so far: the old file must survive whole.
       {"write fails midway", dir.filePath("big.rtf"), "old report", QString(20000, 'x'),
-       "File too large", true},
+       systemErrorText(EFBIG), true},
   };
   if (geteuid() != 0) {
-    cases.push_back({"read-only folder", lockedDir + "/kept.rtf", "old report", "new", "Permission denied"});
+    cases.push_back({"read-only folder", lockedDir + "/kept.rtf", "old report", "new", systemErrorText(EACCES)});
   }
 
   for (const Case& c : cases) {

@@ -3,6 +3,7 @@
 // stays, and no check creates or removes a file. The dialog offers only what
 // printing honours.
 #include <QDir>
+#include <cerrno>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
@@ -19,9 +20,11 @@
 #include "report/report_dialogs.h"
 #include "report_test_support.h"
 #include "tests/file_kinds.h"
+#include "tests/system_error.h"
 
 using reporttest::readAll;
 using reporttest::writeFile;
+using errortest::systemErrorText;
 using namespace filetest;
 using namespace printtest;
 
@@ -189,11 +192,11 @@ class ReadOnlyFolder {
     if (geteuid() == 0) {
       mounted_ = ::mount(path_.constData(), path_.constData(), nullptr, MS_BIND, nullptr) == 0;
       if (mounted_ && ::mount(nullptr, path_.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0) {
-        reason = QStringLiteral("Read-only file system");
+        reason = systemErrorText(EROFS);
       }
     } else if (::chmod(path_.constData(), 0555) == 0) {
       chmoded_ = true;
-      reason = QStringLiteral("Permission denied");
+      reason = systemErrorText(EACCES);
     }
   }
   ~ReadOnlyFolder() {
@@ -222,7 +225,7 @@ TEST_F(TypedPrintPath, WhatCannotBeWrittenIsNamedAndTheDialogStays) {
   ASSERT_TRUE(writeFile(target + "/through.pdf", kOld));
   const ReadOnlyFolder readOnly(ro);
   if (readOnly.reason.isEmpty()) GTEST_SKIP() << "no way to make a folder read-only here";
-  const QString noFolder = QStringLiteral("No such file or directory");
+  const QString noFolder = systemErrorText(ENOENT);
   const struct {
     const char* typed;
     QString why;  // empty: it can be written

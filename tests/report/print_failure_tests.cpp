@@ -2,6 +2,7 @@
 // never left believing the report is on paper or on disk, the old file stays
 // as it was, and nothing in the file's place can hold the program up.
 #include <QDir>
+#include <cerrno>
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <gtest/gtest.h>
@@ -14,12 +15,14 @@
 #include "report/window4.h"
 #include "report_test_support.h"
 #include "tests/file_kinds.h"
+#include "tests/system_error.h"
 #include "tests/full_folder.h"
 
 using reporttest::answeringModals;
 using reporttest::ModalSeen;
 using reporttest::readAll;
 using reporttest::writeFile;
+using errortest::systemErrorText;
 using namespace filetest;
 using namespace printtest;
 
@@ -35,7 +38,7 @@ TEST_F(OutputFailures, APrintThatDidNotReachItsFileSaysPrintingFailed) {
   EXPECT_TRUE(isWholePdf(readAll(pdfPath)));
 
   pdfPath = dir.filePath("missing/report.pdf");
-  EXPECT_EQ(print(), std::vector<Message>{printFailure(pdfPath, "No such file or directory")});
+  EXPECT_EQ(print(), std::vector<Message>{printFailure(pdfPath, systemErrorText(ENOENT))});
   EXPECT_EQ(window->EditField1()->toPlainText(), text);
   EXPECT_EQ(Window4::existing(), window);
 }
@@ -176,7 +179,7 @@ class BoundFile {
 // must see that too, keep the file and say why.
 TEST_F(OutputFailures, WhenOnlyTheFinalRenameFailsTheFileStaysAndTheOperatorIsTold) {
   const QByteArray kOld = "the old file", kCover = "the file bound over it";
-  const QString reason = QStringLiteral("Device or resource busy");
+  const QString reason = systemErrorText(EBUSY);
   const auto saveFailure = [](const QString& path, const QString& why) {
     return Message{QStringLiteral("Save"), QStringLiteral("The report could not be saved to \"%1\".\n\n%2")
                                                .arg(QDir::toNativeSeparators(path), why)};
