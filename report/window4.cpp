@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTextDocument>
 
 #include "app/file_types.h"
 #include "app/regular_file.h"
@@ -31,6 +32,17 @@ constexpr ControlSpec kControls[] = {
     {.name = "PushButton3", .kind = ControlKind::PushButton, .left = 562, .top = 78, .width = 69,
      .height = 20, .text = "Close", .font = kTimes12},
 };
+
+// The text area's text as it stands, for Save and Print alike: each line
+// break becomes "\n" and every other character stays, where toPlainText()
+// would also turn each no-break space into a plain one.
+QString textAsItStands(const QPlainTextEdit& area) {
+  QString text = area.document()->toRawText();
+  for (QChar& c : text) {
+    if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator) c = u'\n';
+  }
+  return text;
+}
 
 }  // namespace
 
@@ -103,7 +115,7 @@ void Window4::PushButton1_Action() {
   const bool chosen = printerChooser ? printerChooser(printer) : orvane::showPrinterDialog(printer);
   if (!chosen) return;
   QString error;
-  if (!orvane::printReportText(printer, EditField1()->toPlainText(), EditField1()->font(), &error)) {
+  if (!orvane::printReportText(printer, textAsItStands(*EditField1()), EditField1()->font(), &error)) {
     const QString file = printer.outputFileName();
     QMessageBox::warning(this, QStringLiteral("Print"),
                          QStringLiteral("Printing failed: the report could not be printed to \"%1\".\n\n%2")
@@ -118,7 +130,7 @@ void Window4::PushButton2_Action() {
                                        : orvane::showSaveDialog(this, filter, defaultName);
   if (path.isEmpty()) return;
   saveOrWarn(this, QStringLiteral("Save"), QStringLiteral("The report"), path,
-             EditField1()->toPlainText().toUtf8());
+             textAsItStands(*EditField1()).toUtf8());
 }
 
 void Window4::PushButton3_Action() { close(); }

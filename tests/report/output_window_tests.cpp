@@ -1,5 +1,7 @@
 // The output window: its stored look, "Save", "Print" and "Close".
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <cerrno>
 #include <QFileInfo>
 #include <QPlainTextEdit>
@@ -192,6 +194,51 @@ TEST_F(OutputWindow, SaveTakesTheOperatorsEditsAndSavingAgainReplacesTheFile) {
   w->PushButton2_Action();
   EXPECT_EQ(readAll(chosenPath), "HISTORY:\nseen by JB");
   EXPECT_EQ(saveDialogs, 2);
+}
+
+// What the report holds, what is typed and what is pasted is saved as it
+// stands: no-break spaces stay, and each line break, Shift+Enter's too, is
+// written as "\n".
+TEST_F(OutputWindow, SaveWritesEveryCharacterAsItStands) {
+  const QString nbsp(QChar(0x00A0)), narrow(QChar(0x202F));
+  // A report's time stamp may hold a narrow no-break space in some locales.
+  Window4* w = windowWith("45" + nbsp + "%\r\n7:04:24" + narrow + "PM\r\n");
+  QPlainTextEdit* area = w->EditField1();
+  area->moveCursor(QTextCursor::End);
+  QTest::keyClicks(area, "typed 3");
+  QTest::sendKeyEvent(QTest::Click, area, Qt::Key_unknown, nbsp, Qt::NoModifier);
+  QTest::keyClicks(area, "mV");
+  QTest::keyClick(area, Qt::Key_Return, Qt::ShiftModifier);
+  QGuiApplication::clipboard()->setText("pasted 50" + narrow + "%" + nbsp + "end");
+  QTest::keyClick(area, Qt::Key_V, Qt::ControlModifier);
+
+  chosenPath = dir.filePath("held.rtf");
+  const auto seen = answeringModals([&] { w->PushButton2_Action(); });
+  EXPECT_FALSE(seen.shown);
+  EXPECT_EQ(readAll(chosenPath),
+            ("45" + nbsp + "%\n7:04:24" + narrow + "PM\ntyped 3" + nbsp + "mV\npasted 50" + narrow + "%" + nbsp + "end")
+                .toUtf8());
+}
+
+// Printing lays out that same text: a no-break space keeps "45 %" together
+// on the next line where a plain space would let "%" wrap on its own. The
+// block is 75 characters of Courier wide.
+TEST_F(OutputWindow, PrintKeepsNoBreakSpaces) {
+  ASSERT_FALSE(tool("pdftotext").isEmpty()) << "poppler-utils is needed";
+  const struct {
+    const char* name;
+    QChar space;
+    const char* secondLine;
+  } cases[] = {{"no-break space", QChar(0x00A0), "45"}, {"plain space", QChar(' '), "%"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Window4* w = windowWith(QString(72, 'a') + " 45" + c.space + "%");
+    answeringModals([&] { w->PushButton1_Action(); });
+    QStringList lines = run("pdftotext", {"-layout", pdfPath, "-"}).split('\n');
+    lines.removeIf([](const QString& line) { return line.trimmed().isEmpty(); });
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[1].trimmed().startsWith(c.secondLine)) << lines[1].toStdString();
+  }
 }
 
 TEST_F(OutputWindow, CancelledDialogsWriteAndPrintNothing) {
