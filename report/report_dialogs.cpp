@@ -75,7 +75,9 @@ class MetadataIconProvider : public QAbstractFileIconProvider {
 
 // A save dialog of Qt's own, even where the desktop offers its own, which
 // would list files its own way: this one lists them through `icons`. It opens
-// at `start`, a folder or a file to select. The chosen path, or empty.
+// at `start`, a folder or a file to select. The chosen path, or empty; never
+// cleaned as text ("lnk/.." kept), since Qt's question about replacing it
+// judged it as the system resolves it, as the checked writer writes it.
 QString chooseFileToWrite(QWidget* parent, const QString& title, const QString& start, const QString& filter,
                           bool confirmOverwrite, MetadataIconProvider& icons) {
   QFileDialog dialog(parent, title);
@@ -147,14 +149,15 @@ class OptionPruner : public QObject {
 // it created", and it judges a relative path from the working folder. Here
 // the path is made absolute once and put back into the field, so that Qt's
 // setup of the printer takes exactly it; every check only looks (stat,
-// access). What is not a regular file is passed on as chosen: printing
-// refuses it unopened, in its own words.
+// access), at the file the checked writer writes for it. What is not a
+// regular file is passed on as chosen: printing refuses it unopened, in its
+// own words.
 void acceptPrintFile(QPrintDialog& dialog, QLineEdit& fileName) {
   const QString path = printFilePath(fileName.text());
   fileName.setText(path);
   const QString shown = QDir::toNativeSeparators(path);
   struct stat st {};
-  const bool exists = ::stat(QFile::encodeName(path).constData(), &st) == 0;
+  const bool exists = ::stat(QFile::encodeName(writtenFile(path)).constData(), &st) == 0;
   if (exists && S_ISDIR(st.st_mode)) {
     QMessageBox::warning(&dialog, dialog.windowTitle(),
                          QPrintDialog::tr("%1 is a directory.\nPlease choose a different file name.").arg(shown));

@@ -19,6 +19,13 @@ inline QStringList entries(const QString& folder) {
   return QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
+// The text a symbolic link holds; empty when `path` is no link.
+inline QString linkText(const QString& path) {
+  char text[4096];
+  const ssize_t n = ::readlink(QFile::encodeName(path).constData(), text, sizeof text);
+  return n < 0 ? QString() : QFile::decodeName(QByteArray(text, n));
+}
+
 // What identifies a file system object: a rename over it or a write into it
 // changes one of these.
 struct Identity {

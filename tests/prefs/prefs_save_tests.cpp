@@ -41,13 +41,6 @@ QString failureMessage(const QString& reason) {
       .arg(QDir::toNativeSeparators(Window2::prefsPath()), reason);
 }
 
-// The text a symbolic link holds; empty when `path` is no link.
-QString linkText(const QString& path) {
-  char buf[4096];
-  const ssize_t n = ::readlink(QFile::encodeName(path).constData(), buf, sizeof buf);
-  return n < 0 ? QString() : QFile::decodeName(QByteArray(buf, n));
-}
-
 class PrefsSave : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -75,16 +76,21 @@ inline void PrintTo(const Message& m, std::ostream* os) {
 
 // Noted when the printer dialog is still open after OK, with its file field.
 inline Message stillInDialog(const QString& field) { return {QStringLiteral("<printer dialog>"), field}; }
+// Likewise for the save dialog, with its file name.
+inline Message stillInSaveDialog(const QString& field) { return {QStringLiteral("<save dialog>"), field}; }
 
 // Runs `action`, answering the modal windows it opens from a zero-delay timer
 // as the operator would: the real printer dialog, the first time, gets the
 // PDF file `path` and OK (when it is still open after that, it is noted with
-// its file field and cancelled); a message box is noted and answered
-// `answer` when it offers it, else closed.
+// its file field and cancelled); the real save dialog gets `path` typed and
+// Save, alike; a message box is noted and answered `answer` when it offers
+// it, else closed.
 inline std::vector<Message> answeringAsOperator(const QString& path, const std::function<void()>& action,
                                                 QMessageBox::StandardButton answer = QMessageBox::Yes) {
   std::vector<Message> seen;
   bool dialogAnswered = false;
+  // The save dialog is noted as still open only once Save has been pressed.
+  enum { kSaveNotTyped, kSaveTyped, kSavePressed } saveStep = kSaveNotTyped;
   QTimer poll;
   poll.setInterval(0);
   QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -118,6 +124,27 @@ inline std::vector<Message> answeringAsOperator(const QString& path, const std::
       // its own event loop, in which this poll must run again to answer it.
       QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
       QTimer::singleShot(0, ok, [ok] { ok->click(); });
+    } else if (auto* files = qobject_cast<QFileDialog*>(modal); files && files->acceptMode() == QFileDialog::AcceptSave) {
+      auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      auto* buttons = files->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+      QPushButton* save = buttons ? buttons->button(QDialogButtonBox::Save) : nullptr;
+      if (saveStep == kSavePressed) {
+        seen.push_back(stillInSaveDialog(name ? name->text() : QString()));
+        files->reject();
+      } else if (saveStep == kSaveNotTyped) {
+        if (!name || !save) {
+          ADD_FAILURE() << "the save dialog has no file name or Save button where this test looks for it";
+          files->reject();
+          return;
+        }
+        name->setText(path);
+        saveStep = kSaveTyped;
+        // As in the printer dialog: the question Save may ask runs its own loop.
+        QTimer::singleShot(0, save, [save, &saveStep] {
+          saveStep = kSavePressed;
+          save->click();
+        });
+      }
     } else if (auto* other = qobject_cast<QDialog*>(modal)) {
       other->reject();
     }
@@ -128,6 +155,16 @@ inline std::vector<Message> answeringAsOperator(const QString& path, const std::
   return seen;
 }
 
+// The printer dialog's question before it replaces a file, and its refusal of
+// a file that cannot be written.
+inline Message question(const QString& path) {
+  return {QStringLiteral("Print"), path + QStringLiteral(" already exists.\nDo you want to overwrite it?")};
+}
+inline Message notWritable(const QString& path, const QString& why) {
+  return {QStringLiteral("Print"),
+          QStringLiteral("File %1 is not writable.\nPlease choose a different file name.\n\n%2").arg(path, why)};
+}
+
 inline Message printFailure(const QString& file, const QString& reason) {
   return {QStringLiteral("Print"), QStringLiteral("Printing failed: the report could not be printed to \"%1\".\n\n%2")
                                        .arg(QDir::toNativeSeparators(file), reason)};
@@ -135,13 +172,13 @@ inline Message printFailure(const QString& file, const QString& reason) {
 
 // An output window holding a long report. "Print" gets the PDF file
 // `pdfPath` from a chooser, as a program would set it, or typed into the
-// real printer dialog; "Save" gets `savePath`.
+// real printer dialog; "Save" gets `savePath` likewise.
 class OutputWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
     useChooser();
-    Window4::setSavePathChooser([this](QWidget*, const QString&, const QString&) { return savePath; });
+    useSaveChooser();
     window = Window4::instance();
     window->EditField1()->setPlainText(reporttest::longReport());
   }
@@ -160,20 +197,38 @@ class OutputWindowTest : public ::testing::Test {
     });
   }
 
+  void useSaveChooser() {
+    Window4::setSavePathChooser([this](QWidget*, const QString&, const QString&) { return savePath; });
+  }
+
   // "Print" and the messages it shows; the real dialog's questions get `answer`.
   std::vector<Message> print(bool realDialog = false, QMessageBox::StandardButton answer = QMessageBox::Yes) {
-    const HangGuard guard(kHangSeconds);
-    if (!realDialog) return answeringAsOperator(pdfPath, [this] { window->PushButton1_Action(); }, answer);
-    Window4::setPrinterChooser(nullptr);
-    const auto seen = answeringAsOperator(pdfPath, [this] { window->PushButton1_Action(); }, answer);
-    useChooser();
-    return seen;
+    return press([this] { window->PushButton1_Action(); }, pdfPath, realDialog, answer);
+  }
+
+  // "Save" and the messages it shows, likewise.
+  std::vector<Message> save(bool realDialog = false, QMessageBox::StandardButton answer = QMessageBox::Yes) {
+    return press([this] { window->PushButton2_Action(); }, savePath, realDialog, answer);
   }
 
   QTemporaryDir dir;
   QString pdfPath;
   QString savePath;
   Window4* window = nullptr;
+
+ private:
+  std::vector<Message> press(const std::function<void()>& button, const QString& path, bool realDialog,
+                             QMessageBox::StandardButton answer) {
+    const HangGuard guard(kHangSeconds);
+    if (realDialog) {
+      Window4::setPrinterChooser(nullptr);
+      Window4::setSavePathChooser(nullptr);
+    }
+    const auto seen = answeringAsOperator(path, button, answer);
+    useChooser();
+    useSaveChooser();
+    return seen;
+  }
 };
 
 }  // namespace printtest

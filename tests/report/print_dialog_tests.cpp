@@ -12,7 +12,6 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +19,7 @@
 #include "report/report_dialogs.h"
 #include "report_test_support.h"
 #include "tests/file_kinds.h"
+#include "tests/read_only_folder.h"
 #include "tests/system_error.h"
 
 using reporttest::readAll;
@@ -31,19 +31,6 @@ using namespace printtest;
 namespace {
 
 const QByteArray kOld = "the old file";
-
-Message question(const QString& path) {
-  return {"Print", path + " already exists.\nDo you want to overwrite it?"};
-}
-Message notWritable(const QString& path, const QString& why) {
-  return {"Print", "File " + path + " is not writable.\nPlease choose a different file name.\n\n" + why};
-}
-// What a symbolic link says, as written in it; empty for anything else.
-QString linkText(const QString& path) {
-  char text[4096];
-  const ssize_t n = ::readlink(QFile::encodeName(path).constData(), text, sizeof text);
-  return n < 0 ? QString() : QFile::decodeName(QByteArray(text, n));
-}
 
 Message isFolder(const QString& path) { return {"Print", path + " is a directory.\nPlease choose a different file name."}; }
 
@@ -182,36 +169,6 @@ TEST_F(TypedPrintPath, ALinkIsWrittenThroughAndStaysALink) {
     EXPECT_EQ(listing(), expectedListing);
   }
 }
-
-// A folder made read-only for as long as this lives: bind-mounted read-only
-// onto itself as root (for whom every mode bit allows writing), else by its
-// mode. Why writing there fails is in `reason`.
-class ReadOnlyFolder {
- public:
-  explicit ReadOnlyFolder(const QString& path) : path_(QFile::encodeName(path)) {
-    if (geteuid() == 0) {
-      mounted_ = ::mount(path_.constData(), path_.constData(), nullptr, MS_BIND, nullptr) == 0;
-      if (mounted_ && ::mount(nullptr, path_.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0) {
-        reason = systemErrorText(EROFS);
-      }
-    } else if (::chmod(path_.constData(), 0555) == 0) {
-      chmoded_ = true;
-      reason = systemErrorText(EACCES);
-    }
-  }
-  ~ReadOnlyFolder() {
-    if (mounted_) ::umount2(path_.constData(), MNT_DETACH);
-    if (chmoded_) ::chmod(path_.constData(), 0755);
-  }
-  ReadOnlyFolder(const ReadOnlyFolder&) = delete;
-  ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
-
-  QString reason;  // empty when the folder could not be made read-only
-
- private:
-  QByteArray path_;
-  bool mounted_ = false, chmoded_ = false;
-};
 
 // What cannot be written is named in the dialog, which stays open, before
 // any question; the folder that counts is the one the file is written in,
