@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "app/closed_popup_keys.h"
 #include "app/menu_bar1.h"
 
 #if QT_CONFIG(xcb)
@@ -47,6 +48,11 @@ App::App(int& argc, char** argv) : QApplication(argc, argv) {
   // The application only names its menu bar; the main window shows it.
   menuBar_ = MenuBar1::instance();
   useDetectableAutoRepeat();
+  if (platformName() == QLatin1String("xcb")) {
+    auto* closedPopupKeys = new ClosedPopupKeys(this);
+    installEventFilter(closedPopupKeys);
+    installNativeEventFilter(closedPopupKeys);
+  }
 }
 
 App::~App() = default;
