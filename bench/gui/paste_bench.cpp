@@ -98,6 +98,27 @@ void BM_KeyInto(benchmark::State& state) {
   }
 }
 
+// The first key that makes the widest line narrower after a paste of many
+// lines: Qt's plain-text layout then measures every line of the document
+// again, and the first time it makes a layout object for each.
+void BM_WidestLineShrinks(benchmark::State& state) {
+  label(state);
+  QGuiApplication::clipboard()->setText(text(state.range(0), state.range(1), state.range(2)));
+  for (auto _ : state) {
+    state.PauseTiming();
+    QPlainTextEdit* area = freshArea();
+    area->paste();
+    // The last whole line pasted, lengthened: the widest line.
+    area->moveCursor(QTextCursor::PreviousBlock);
+    area->moveCursor(QTextCursor::EndOfBlock);
+    for (int i = 0; i < 6; ++i) QTest::keyClick(area, Qt::Key_A);
+    QApplication::processEvents();
+    state.ResumeTiming();
+    QTest::keyClick(area, Qt::Key_Backspace);
+    QApplication::processEvents();
+  }
+}
+
 void BM_Check(benchmark::State& state) {
   label(state);
   PlainTextArea* area = qobject_cast<PlainTextArea*>(freshArea());
@@ -140,6 +161,8 @@ BENCHMARK(BM_LayOut)->Apply(unbroken)->Apply(longLines)->Apply(manyLines)
 BENCHMARK(BM_KeyInto)->Apply(unbroken)->Apply(longLines)->Apply(manyLines)
     ->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Paste)->Apply(outsized)->Apply(manyLines)
+    ->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WidestLineShrinks)->Args({5 * kMB, 5, 60})->Args({20 * kMB, 5, 60})
     ->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Check)->Apply(outsized)->Apply(manyLines)->Iterations(3)->Unit(benchmark::kMillisecond);
 
