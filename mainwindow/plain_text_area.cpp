@@ -27,6 +27,13 @@ bool wrapsAt(QChar c) { return c.isSpace() && c.decompositionTag() != QChar::NoB
 // boundary finder does not, so a break it finds beside Hangul is not counted.
 bool hangul(QChar c) { return c.script() == QChar::Script_Hangul; }
 
+// The end of the run from `start` to `end` without the spaces that close it:
+// they hang past the end of the line and do not count.
+qsizetype endOfRun(QStringView text, qsizetype start, qsizetype end) {
+  while (end > start && wrapsAt(text[end - 1])) --end;
+  return end;
+}
+
 // The first run of `stretch` (text with no space in it to wrap at) that
 // reaches into [from, to) and is longer than the limit: its length, or 0.
 // The runs are cut where the line-breaking rules the layout follows allow.
@@ -38,9 +45,7 @@ qsizetype overlongRun(QStringView stretch, qsizetype from, qsizetype to) {
     if (at < 0 || at > stretch.size()) at = stretch.size();
     const bool end = at == stretch.size();
     if (!end && (hangul(stretch[at - 1]) || hangul(stretch[at]))) continue;
-    // The spaces that end a run hang past the line's end: they do not count.
-    qsizetype last = at;
-    while (last > start && wrapsAt(stretch[last - 1])) --last;
+    const qsizetype last = endOfRun(stretch, start, at);
     if (last - start > PlainTextArea::kMaxRun && start < to && last > from) return last - start;
     if (end) return 0;
     start = at;
@@ -56,7 +61,8 @@ Overlong overlongIn(QStringView line, qsizetype from, qsizetype to) {
   qsizetype start = 0;
   for (qsizetype i = 1; i <= line.size(); ++i) {
     if (i < line.size() && !(wrapsAt(line[i - 1]) && !wrapsAt(line[i]))) continue;
-    if (i - start > PlainTextArea::kMaxRun && start < to && i > from) {
+    const qsizetype last = endOfRun(line, start, i);
+    if (last - start > PlainTextArea::kMaxRun && start < to && last > from) {
       if (const qsizetype run = overlongRun(line.sliced(start, i - start), from - start, to - start)) {
         return {What::Run, run};
       }

@@ -23,8 +23,10 @@ class PlainTextArea : public QPlainTextEdit {
   using QPlainTextEdit::QPlainTextEdit;
 
   // The most characters an insertion may leave in one run without a place
-  // where the line can wrap, and in one line (between two line breaks).
-  static constexpr qsizetype kMaxRun = 10'000;
+  // where the line can wrap, and in one line (between two line breaks). A
+  // key typed into a line at both limits lays it out again in about 50 ms
+  // (bench/gui/paste_bench.cpp), far within a second on a loaded machine.
+  static constexpr qsizetype kMaxRun = 5'000;
   static constexpr qsizetype kMaxLine = 100'000;
 
   // What an insertion would make too long: nothing, or a run or a line, with

@@ -48,10 +48,11 @@ LINE = "01  050.00  1.0   025.00  075.00  the operator's note\n"
 # again: see BM_WidestLineShrinks in bench/gui/paste_bench.cpp.)
 ORDINARY = LINE * (5_000_000 // len(LINE)) + "last line"
 PROBES = ("a", "b", "BackSpace", "BackSpace")
-# A short line over a run 10 short of the limit: the line dropped onto the
-# run's start would make it too long.
+# A short line over a run 10 short of the text area's limit of 5,000
+# characters without a place to wrap: the line dropped onto the run's start
+# would make it too long.
 SHORT = "x" * 20
-NEAR_LIMIT = "x" * 9_990
+NEAR_LIMIT = "x" * 4_990
 SHORT_OVER_RUN = SHORT + "\n" + NEAR_LIMIT + "\n"
 CHAR_W, LINE_H, TEXT_LEFT, TEXT_TOP = 7.2, 15, 6, 6  # Courier 12 px in the text area
 

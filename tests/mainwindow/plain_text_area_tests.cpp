@@ -242,6 +242,9 @@ struct Shape {
   qsizetype length;
 };
 
+// Half a run and one more: two of them joined are past the limit.
+constexpr qsizetype kPart = kRun / 2 + 1;
+
 TEST(InsertionLimits, FindTheRunOrLineTheTextWouldMakeTooLong) {
   const QString nbsp(QChar(0x00A0)), narrowNbsp(QChar(0x202F)), figureSpace(QChar(0x2007));
   const QString wordJoiner(QChar(0x2060)), zeroWidthSpace(QChar(0x200B));
@@ -250,21 +253,27 @@ TEST(InsertionLimits, FindTheRunOrLineTheTextWouldMakeTooLong) {
       {"an unbroken run at the limit", {}, run(kRun), {}, What::Nothing, 0},
       {"an unbroken run past the limit", {}, run(kRun + 1), {}, What::Run, kRun + 1},
       {"an unbroken line of 1,000,000 characters", {}, run(1'000'000), {}, What::Line, 1'000'000},
-      {"a run joined with the text before the cursor", "report " + run(6000), run(5000), {}, What::Run,
-       11000},
-      {"a run joined with the text after the cursor", {}, run(5000), run(6000) + " end", What::Run, 11000},
-      {"lines pasted, the first and the last joined with the text on each side", run(6000),
-       run(1000) + "\nshort\n" + run(5000), run(6000), What::Run, 11000},
+      {"a run joined with the text before the cursor", "report " + run(kPart), run(kPart), {}, What::Run,
+       2 * kPart},
+      {"a run joined with the text after the cursor", {}, run(kPart), run(kPart) + " end", What::Run,
+       2 * kPart},
+      {"lines pasted, the first and the last joined with the text on each side", run(kPart),
+       run(10) + "\nshort\n" + run(kPart), run(kPart), What::Run, 2 * kPart},
       {"a run inside the lines pasted", {}, "short\n" + run(kRun + 1) + "\nshort", {}, What::Run, kRun + 1},
-      {"a space pasted ends the run before it", run(6000), " " + run(6000), {}, What::Nothing, 0},
+      {"a space pasted ends the run before it", run(kPart), " " + run(kPart), {}, What::Nothing, 0},
       {"a long run the text does not reach", run(3 * kRun) + " ", "word", {}, What::Nothing, 0},
+      {"the spaces that close a run do not count", {}, run(kRun) + QString(3 * kRun, u' ') + "end", {},
+       What::Nothing, 0},
+      {"nor do spaces pasted after a long run", run(3 * kRun), "  ", {}, What::Nothing, 0},
       {"a line break pasted into a long run", run(3 * kRun), "\n", run(3 * kRun), What::Nothing, 0},
-      {"a no-break space does not break a run", {}, run(6000) + nbsp + run(6000), {}, What::Run, 12001},
-      {"nor does a narrow no-break space", {}, run(6000) + narrowNbsp + run(6000), {}, What::Run, 12001},
-      {"nor a figure space", {}, run(6000) + figureSpace + run(6000), {}, What::Run, 12001},
-      {"nor a word joiner", {}, run(6000) + wordJoiner + run(6000), {}, What::Run, 12001},
-      {"a zero-width space breaks it", {}, run(6000) + zeroWidthSpace + run(6000), {}, What::Nothing, 0},
-      {"a tab breaks it", {}, run(6000) + "\t" + run(6000), {}, What::Nothing, 0},
+      {"a no-break space does not break a run", {}, run(kPart) + nbsp + run(kPart), {}, What::Run,
+       2 * kPart + 1},
+      {"nor does a narrow no-break space", {}, run(kPart) + narrowNbsp + run(kPart), {}, What::Run,
+       2 * kPart + 1},
+      {"nor a figure space", {}, run(kPart) + figureSpace + run(kPart), {}, What::Run, 2 * kPart + 1},
+      {"nor a word joiner", {}, run(kPart) + wordJoiner + run(kPart), {}, What::Run, 2 * kPart + 1},
+      {"a zero-width space breaks it", {}, run(kPart) + zeroWidthSpace + run(kPart), {}, What::Nothing, 0},
+      {"a tab breaks it", {}, run(kPart) + "\t" + run(kPart), {}, What::Nothing, 0},
       {"a hyphen breaks it", {}, repeated(QStringLiteral("xxxxxxxxx-"), 2000), {}, What::Nothing, 0},
       {"ideographs break between each other", {}, run(3 * kRun, u'\u6F22'), {}, What::Nothing, 0},
       {"Korean syllables without a space stay together", {}, run(kRun + 1, u'\uD55C'), {}, What::Run,
@@ -279,7 +288,8 @@ TEST(InsertionLimits, FindTheRunOrLineTheTextWouldMakeTooLong) {
       {"CR LF, CR and a paragraph separator each end a line", {},
        words(60000) + "\r\n" + words(60000) + "\r" + words(60000) + paragraphSeparator + words(60000), {},
        What::Nothing, 0},
-      {"20 MB of lines at both limits", {}, repeated(repeated(run(kRun - 1) + " ", 10) + "\n", 200), {},
+      {"20 MB of lines at both limits", {},
+       repeated(repeated(run(kRun - 1) + " ", kLine / kRun) + "\n", 20'000'000 / (kLine + 1)), {},
        What::Nothing, 0},
       {"20 MB of ordinary lines", {}, lines(20'000'000), {}, What::Nothing, 0},
   };
@@ -295,7 +305,7 @@ TEST(InsertionLimits, FindTheRunOrLineTheTextWouldMakeTooLong) {
 // two long runs joined by each character, or one long run of a script, laid
 // out word by word, wrap where the runs are counted apart, and only there.
 TEST(InsertionLimits, ThePlacesToWrapCountedAreTheLayoutsOwn) {
-  const auto joined = [](char16_t c) { return run(6000) + QChar(c) + run(6000); };
+  const auto joined = [](char16_t c) { return run(kPart) + QChar(c) + run(kPart); };
   const struct {
     const char* name;
     QString text;
@@ -430,7 +440,7 @@ TEST_F(IntoTheReport, RepeatedPastesBuildNoOverlongRunOrLine) {
   const struct {
     const char* name;
     QString piece;
-  } pieces[] = {{"a run", run(6000)}, {"words", words(60000)}};
+  } pieces[] = {{"a run", run(kPart)}, {"words", words(kLine / 2 + 1)}};
   for (const auto& p : pieces) {
     SCOPED_TRACE(p.name);
     area->setPlainText(kReport);
