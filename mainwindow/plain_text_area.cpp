@@ -55,7 +55,7 @@ qsizetype overlongRun(QStringView stretch, qsizetype from, qsizetype to) {
 // One line as the insertion would leave it; [from, to) is what went in.
 Overlong overlongIn(QStringView line, qsizetype from, qsizetype to) {
   if (from >= to) return {};
-  if (line.size() > PlainTextArea::kMaxLine) return {What::Line, line.size()};
+  if (line.size() > PlainTextArea::kMaxLineLength) return {What::Line, line.size()};
   if (line.size() <= PlainTextArea::kMaxRun) return {};
   // Only a stretch between spaces longer than a run may be is looked into.
   qsizetype start = 0;
@@ -72,10 +72,22 @@ Overlong overlongIn(QStringView line, qsizetype from, qsizetype to) {
   return {};
 }
 
+// How many lines the text starts after its first.
+qsizetype lineBreaks(QStringView text) {
+  qsizetype breaks = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (!endsLine(text[i])) continue;
+    if (i + 1 < text.size() && text[i] == u'\r' && text[i + 1] == u'\n') ++i;
+    ++breaks;
+  }
+  return breaks;
+}
+
 }  // namespace
 
 Overlong PlainTextArea::overlong(QStringView before, QStringView text, QStringView after) {
   qsizetype lineStart = 0;
+  qsizetype lines = 1;
   for (qsizetype i = 0; i <= text.size(); ++i) {
     if (i < text.size() && !endsLine(text[i])) continue;
     const bool first = lineStart == 0;
@@ -95,8 +107,10 @@ Overlong PlainTextArea::overlong(QStringView before, QStringView text, QStringVi
       found = overlongIn(piece, 0, piece.size());
     }
     if (found) return found;
+    if (last) break;
     if (i + 1 < text.size() && text[i] == u'\r' && text[i + 1] == u'\n') ++i;
     lineStart = i + 1;
+    if (++lines > kMaxLines) return {What::Lines, lines + lineBreaks(text.sliced(lineStart))};
   }
   return {};
 }
@@ -113,6 +127,12 @@ QString PlainTextArea::refusal(const QString& text, const QString& how) const {
                                   QStringView(endLine).sliced(end.positionInBlock()));
   if (!found) return {};
   const QLocale locale;
+  if (found.what == What::Lines) {
+    return QStringLiteral(
+               "The text was not %1: it has %2 lines. This text area takes at most %3 lines at a "
+               "time, so that it keeps answering.")
+        .arg(how, locale.toString(found.length), locale.toString(kMaxLines));
+  }
   if (found.what == What::Run) {
     return QStringLiteral(
                "The text was not %1: it would make a run of %2 characters with no space or other "
@@ -124,7 +144,7 @@ QString PlainTextArea::refusal(const QString& text, const QString& how) const {
              "The text was not %1: it would make a line of %2 characters. This text area takes at "
              "most %3 characters in one line (from one line break to the next), so that it keeps "
              "answering.")
-      .arg(how, locale.toString(found.length), locale.toString(kMaxLine));
+      .arg(how, locale.toString(found.length), locale.toString(kMaxLineLength));
 }
 
 bool PlainTextArea::canInsertFromMimeData(const QMimeData* source) const {

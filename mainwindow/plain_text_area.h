@@ -27,19 +27,24 @@ class PlainTextArea : public QPlainTextEdit {
   // key typed into a line at both limits lays it out again in about 50 ms
   // (bench/gui/paste_bench.cpp), far within a second on a loaded machine.
   static constexpr qsizetype kMaxRun = 5'000;
-  static constexpr qsizetype kMaxLine = 100'000;
+  static constexpr qsizetype kMaxLineLength = 100'000;
+  // The most lines one insertion may hold: Qt takes about 3 microseconds to
+  // add each, so that 20 MB of lines of 70 characters go in in about a
+  // second, and no shorter lines take longer.
+  static constexpr qsizetype kMaxLines = 300'000;
 
-  // What an insertion would make too long: nothing, or a run or a line, with
-  // its length.
+  // What an insertion would make too long: nothing, a run or a line, with
+  // its length, or the text itself, with its lines.
   struct Overlong {
-    enum class What { Nothing, Run, Line } what = What::Nothing;
+    enum class What { Nothing, Run, Line, Lines } what = What::Nothing;
     qsizetype length = 0;
     explicit operator bool() const { return what != What::Nothing; }
   };
 
-  // `text` put between the rest of its line before it and after it: the
-  // longest line or run it would make or lengthen past the limits. Lines and
-  // runs the text does not reach are not its doing and are not looked at.
+  // `text` put between the rest of its line before it and after it: a line
+  // or a run it would make or lengthen past the limits, or its own lines
+  // when they are too many. Lines and runs the text does not reach are not
+  // its doing and are not looked at.
   static Overlong overlong(QStringView before, QStringView text, QStringView after);
 
   // Why `text` may not go in at the cursor, in place of any selection, as

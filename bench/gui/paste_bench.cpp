@@ -1,7 +1,7 @@
 // Text going into the output window's report, as the window builds its text
 // area: how long until the window is back in its event loop (the insertion,
 // the layout and the repaint), and how long a key typed into the pasted text
-// then takes. What Qt can lay out in time sets the text area's limits.
+// then takes. What Qt can lay out and add in time sets the text area's limits.
 //
 // Arguments: the characters inserted, the longest run without a space (the
 // text is runs of 'x' between single spaces), and the length of a line (a
@@ -128,7 +128,8 @@ void BM_Check(benchmark::State& state) {
 
 constexpr int64_t kMB = 1000000;
 constexpr int64_t kRun = PlainTextArea::kMaxRun;
-constexpr int64_t kLine = PlainTextArea::kMaxLine;
+constexpr int64_t kLine = PlainTextArea::kMaxLineLength;
+constexpr int64_t kLines = PlainTextArea::kMaxLines;
 
 // Runs without a break in one line, up to the run limit and past it.
 void unbroken(benchmark::internal::Benchmark* b) {
@@ -144,19 +145,22 @@ void longLines(benchmark::internal::Benchmark* b) {
   }
 }
 
-// 20 MB in lines at both limits; ordinary short lines, 5 MB and 20 MB.
+// 20 MB in lines at both length limits; ordinary lines of 70 characters,
+// 5 MB and 20 MB; as many lines of 5 characters as one insertion may hold.
 void manyLines(benchmark::internal::Benchmark* b) {
   b->Args({20 * kMB, kRun, kLine});
   for (int64_t n : {5 * kMB, 20 * kMB}) b->Args({n, 5, 70});
+  b->Args({kLines * 6 - 1, 5, 5});
 }
 
 // What the operator pasted: 1 MB and 20 MB without a break, 20 MB of
-// words in one line.
+// words in one line; and 20 MB of lines of 20 characters.
 void outsized(benchmark::internal::Benchmark* b) {
   b->Args({kMB, kMB, kMB})->Args({20 * kMB, 20 * kMB, 20 * kMB})->Args({20 * kMB, 5, 20 * kMB});
+  b->Args({20 * kMB, 5, 20});
 }
 
-BENCHMARK(BM_LayOut)->Apply(unbroken)->Apply(longLines)->Apply(manyLines)
+BENCHMARK(BM_LayOut)->Apply(unbroken)->Apply(longLines)->Apply(manyLines)->Args({20 * kMB, 5, 20})
     ->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeyInto)->Apply(unbroken)->Apply(longLines)->Apply(manyLines)
     ->Iterations(3)->Unit(benchmark::kMillisecond);

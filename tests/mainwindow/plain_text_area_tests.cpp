@@ -217,7 +217,8 @@ TEST(WindowTextAreas, EachIsAPlainTextArea) {
 using Overlong = PlainTextArea::Overlong;
 using What = Overlong::What;
 constexpr qsizetype kRun = PlainTextArea::kMaxRun;
-constexpr qsizetype kLine = PlainTextArea::kMaxLine;
+constexpr qsizetype kLine = PlainTextArea::kMaxLineLength;
+constexpr qsizetype kLines = PlainTextArea::kMaxLines;
 
 QString run(qsizetype n, char16_t c = u'x') { return QString(n, QChar(c)); }
 
@@ -232,7 +233,9 @@ QString words(qsizetype n) {
 
 // About n characters of ordinary lines of words.
 QString lines(qsizetype n) {
-  return repeated(QStringLiteral("01  050.00  1.0   025.00  075.00  the operator's note\n"), n / 56);
+  const QString line =
+      QStringLiteral("01  050.00  1.0   025.00  075.00  the operator's note on this step of the procedure\n");
+  return line.repeated(n / line.size());
 }
 
 struct Shape {
@@ -292,6 +295,10 @@ TEST(InsertionLimits, FindTheRunOrLineTheTextWouldMakeTooLong) {
        repeated(repeated(run(kRun - 1) + " ", kLine / kRun) + "\n", 20'000'000 / (kLine + 1)), {},
        What::Nothing, 0},
       {"20 MB of ordinary lines", {}, lines(20'000'000), {}, What::Nothing, 0},
+      {"lines at the limit of lines", {}, repeated("x\n", kLines - 1) + "x", {}, What::Nothing, 0},
+      {"one line more", {}, repeated("x\n", kLines), {}, What::Lines, kLines + 1},
+      {"CR LF ends one line", {}, repeated("x\r\n", kLines - 1) + "x", {}, What::Nothing, 0},
+      {"20 MB of empty lines", {}, run(20'000'000, u'\n'), {}, What::Lines, 20'000'001},
   };
   for (const Shape& shape : shapes) {
     SCOPED_TRACE(shape.name);
@@ -334,7 +341,9 @@ TEST(InsertionLimits, ThePlacesToWrapCountedAreTheLayoutsOwn) {
     option.setWrapMode(QTextOption::WordWrap);
     layout.setTextOption(option);
     layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) line.setLineWidth(550);
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLineWidth(550);
+    }
     layout.endLayout();
     const bool wraps = layout.lineCount() > 1;
     EXPECT_EQ(!PlainTextArea::overlong({}, sample.text, {}), wraps) << layout.lineCount() << " lines";
@@ -389,20 +398,29 @@ QMimeData* textData(const QString& text) {
 
 TEST_F(IntoTheReport, TextGoesInWholeOrNotAtAllWithAMessageThatSaysWhy) {
   const QLocale locale;
+  // What the message says the text would make, and the limit it names.
+  const auto makes = [&locale](const char* what, qsizetype length) {
+    return QStringLiteral("make a %1 of %2 characters").arg(QString::fromUtf8(what), locale.toString(length));
+  };
+  const auto most = [&locale](qsizetype limit, const char* unit) {
+    return QStringLiteral("at most %1 %2").arg(locale.toString(limit), QString::fromUtf8(unit));
+  };
   struct Case {
     const char* name;
     QString text;
-    const char* limit;  // nullptr: it goes in
-    qsizetype length, most;
+    QString says, limit;  // empty: it goes in
   };
   const Case cases[] = {
-      {"an unbroken run at the limit", run(kRun), nullptr, 0, 0},
-      {"an unbroken run past the limit", run(kRun + 1), "run", kRun + 1, kRun},
-      {"an unbroken line of 1,000,000 characters", run(1'000'000), "line", 1'000'000, kLine},
-      {"20 MB without a break", run(20'000'000), "line", 20'000'000, kLine},
-      {"20 MB of words in one line", words(20'000'000), "line", 20'000'000, kLine},
-      {"a line of words at the limit", words(kLine), nullptr, 0, 0},
-      {"5 MB of ordinary lines", lines(5'000'000), nullptr, 0, 0},
+      {"an unbroken run at the limit", run(kRun), {}, {}},
+      {"an unbroken run past the limit", run(kRun + 1), makes("run", kRun + 1), most(kRun, "characters")},
+      {"an unbroken line of 1,000,000 characters", run(1'000'000), makes("line", 1'000'000),
+       most(kLine, "characters")},
+      {"20 MB without a break", run(20'000'000), makes("line", 20'000'000), most(kLine, "characters")},
+      {"20 MB of words in one line", words(20'000'000), makes("line", 20'000'000), most(kLine, "characters")},
+      {"a line of words at the limit", words(kLine), {}, {}},
+      {"5 MB of ordinary lines", lines(5'000'000), {}, {}},
+      {"a million short lines", repeated("x\n", 1'000'000) + "x",
+       QStringLiteral("has %1 lines").arg(locale.toString(1'000'001)), most(kLines, "lines")},
   };
   for (const char* way : {"pasted", "dropped"}) {
     for (const Case& c : cases) {
@@ -417,7 +435,7 @@ TEST_F(IntoTheReport, TextGoesInWholeOrNotAtAllWithAMessageThatSaysWhy) {
       }
       // Nothing waits for the operator inside the paste's or the drop's handler.
       EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-      if (!c.limit) {
+      if (c.says.isEmpty()) {
         EXPECT_TRUE(area->toPlainText() == kReport + c.text);
         QApplication::processEvents();
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
@@ -427,11 +445,8 @@ TEST_F(IntoTheReport, TextGoesInWholeOrNotAtAllWithAMessageThatSaysWhy) {
       const QString said = message();
       EXPECT_TRUE(said.startsWith(way == std::string("pasted") ? "Paste: " : "Drop: ")) << said.toStdString();
       EXPECT_TRUE(said.contains(QStringLiteral("not %1").arg(QString::fromUtf8(way)))) << said.toStdString();
-      EXPECT_TRUE(said.contains(QStringLiteral("a %1 of %2 characters")
-                                    .arg(QString::fromUtf8(c.limit), locale.toString(c.length))))
-          << said.toStdString();
-      EXPECT_TRUE(said.contains(QStringLiteral("at most %1 characters").arg(locale.toString(c.most))))
-          << said.toStdString();
+      EXPECT_TRUE(said.contains(c.says)) << said.toStdString();
+      EXPECT_TRUE(said.contains(c.limit)) << said.toStdString();
     }
   }
 }
