@@ -166,7 +166,7 @@ BENCHMARK(BM_KeyInto)->Apply(unbroken)->Apply(longLines)->Apply(manyLines)
     ->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Paste)->Apply(outsized)->Apply(manyLines)
     ->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WidestLineShrinks)->Args({5 * kMB, 5, 60})->Args({20 * kMB, 5, 60})
+BENCHMARK(BM_WidestLineShrinks)->Args({5 * kMB, 5, 60})->Args({kLines * 61 - 1, 5, 60})
     ->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Check)->Apply(outsized)->Apply(manyLines)->Iterations(3)->Unit(benchmark::kMillisecond);
 
