@@ -37,6 +37,9 @@ SAVE = (562 + 34, 46 + 10)
 CLOSE = (562 + 34, 78 + 10)
 RESPONSE_LOG = (15, 243, 378, 260)  # left, top, width, height
 
+# What a sanitizer build writes when it finds a fault.
+SANITIZER_MARKS = ("AddressSanitizer", "LeakSanitizer", "UndefinedBehaviorSanitizer", "runtime error:")
+
 # A response log line: step, output, response, interval.
 LOG_LINE = re.compile(r"^(\d\d)  (\d\d\d\.\d\d)  ([01]\.0)   (\d\d\d\.\d\d)  (\d\d\d\.\d\d)$")
 
@@ -81,19 +84,34 @@ class Failure(Exception):
     pass
 
 
-def program_to_test(usage):
+def program_to_test(usage, *tools):
     """The program named on the command line, as an absolute path. Exits
-    with `usage` (code 2) when it is not named, and as skipped when Xvfb or
-    xdotool is missing. From here on a signal stops what the test started."""
+    with `usage` (code 2) when it is not named, and as skipped when Xvfb,
+    xdotool or one of `tools` is missing. From here on a signal stops what
+    the test started."""
     if len(sys.argv) != 2:
         print(usage)
         sys.exit(2)
-    tool = missing_tools("Xvfb", "xdotool")
+    tool = missing_tools("Xvfb", "xdotool", *tools)
     if tool:
         print(f"skipped: {tool} is not installed")
         sys.exit(SKIP)
     stop_on_signals()
     return os.path.abspath(sys.argv[1])
+
+
+def quit_cleanly(desktop, main, proc, log_path, timeout=10):
+    """Quit in the main window: the program must end within `timeout`
+    seconds, with exit code 0 and no sanitizer report in its output."""
+    desktop.click(main, MAIN_SIZE, QUIT)
+    try:
+        proc.wait(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        raise Failure(f"the program did not end within {timeout:g} s of Quit")
+    with open(log_path, errors="replace") as log:
+        output = log.read()
+    if proc.returncode != 0 or any(mark in output for mark in SANITIZER_MARKS):
+        raise Failure(f"exit code {proc.returncode} after Quit")
 
 
 def output_tail(log_path):
@@ -144,6 +162,16 @@ def start_load(n):
     """Keeps n processes busy computing, as on a loaded machine."""
     for _ in range(n):
         started.append(subprocess.Popen([sys.executable, "-c", "while True: pass"]))
+
+
+def watched_desktop(home):
+    """A display of its own whose screen is read straight from Xvfb's frame
+    buffer file, and keys sent to it through XTEST: (Desktop, Framebuffer,
+    Keyboard)."""
+    fbdir = os.path.join(home, "fb")
+    os.makedirs(fbdir)
+    desktop = Desktop(start_xvfb(fbdir), os.environ.get("ORVANE_E2E_SHOTS"))
+    return desktop, Framebuffer(fbdir), Keyboard(desktop.display)
 
 
 class Framebuffer:

@@ -18,9 +18,8 @@ import re
 import sys
 import time
 
-from desktop import (MAIN_SIZE, MAIN_TITLE, OUTPUT_TITLE, PRINT_SAVE, Desktop, Failure, Framebuffer,
-                     Keyboard, output_tail, program_to_test, run_test, save_output, start_program,
-                     start_xvfb)
+from desktop import (MAIN_SIZE, MAIN_TITLE, OUTPUT_TITLE, PRINT_SAVE, Failure, output_tail,
+                     program_to_test, run_test, save_output, start_program, watched_desktop)
 
 ANSWER_S = 1.0  # the longest a key may wait for the window to answer
 LISTED_S = 2.0  # time for the completer to list /proc before the first probe
@@ -68,11 +67,7 @@ def answers(screen, keys, rect, key):
 
 
 def run(program, home):
-    fbdir = os.path.join(home, "fb")
-    os.makedirs(fbdir)
-    desktop = Desktop(start_xvfb(fbdir), os.environ.get("ORVANE_E2E_SHOTS"))
-    screen = Framebuffer(fbdir)
-    keys = Keyboard(desktop.display)
+    desktop, screen, keys = watched_desktop(home)
     app, log_path = start_program(program, desktop, home)
     saved = os.path.join(home, "saved", "after proc.rtf")
     os.makedirs(os.path.dirname(saved))

@@ -26,15 +26,14 @@ import sys
 import time
 import zlib
 
-from desktop import (MAIN_SIZE, MAIN_TITLE, OUTPUT_SIZE, OUTPUT_TITLE, PRINT_SAVE, QUIT, REFINEMENT,
-                     SKIP, START, Desktop, Failure, missing_tools, output_tail, program_to_test,
-                     run_test, save_output, start_program, start_xvfb, started, stop)
+from desktop import (MAIN_SIZE, MAIN_TITLE, OUTPUT_SIZE, OUTPUT_TITLE, PRINT_SAVE, REFINEMENT, START,
+                     Desktop, Failure, output_tail, program_to_test, quit_cleanly, run_test, save_output,
+                     start_program, start_xvfb, started, stop)
 
 GUESS_SIZE = (249, 97)
 GUESS_FIELD = (20 + 24, 60 + 11)  # the best-guess field's centre
 REPORT_POINT = (275, 400)  # inside the report's text area, below its text
 COPIED = "copied line"
-SANITIZER_MARKS = ("AddressSanitizer", "LeakSanitizer", "UndefinedBehaviorSanitizer", "runtime error:")
 
 
 def write_picture(path):
@@ -203,28 +202,16 @@ def run(program_path, home):
             raise Failure(f"the report saved after the pastes ends {after[-200:]!r}, "
                           f"expected {expected[-200:]!r}")
 
-        desktop.click(main, MAIN_SIZE, QUIT)
-        try:
-            program.proc.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            raise Failure("the program did not end within 10 s of Quit")
+        quit_cleanly(desktop, main, program.proc, program.log_path)
     except Failure as e:
         desktop.screenshot("9-failure")
         raise Failure(f"{e}{output_tail(program.log_path)}")
-    with open(program.log_path, errors="replace") as f:
-        output_text = f.read()
-    if program.proc.returncode != 0 or any(mark in output_text for mark in SANITIZER_MARKS):
-        raise Failure(f"exit code {program.proc.returncode} after Quit" + output_tail(program.log_path))
     print(f"report kept its {len(before)} bytes through every empty and picture-only paste; "
           f"copy and paste added {len(after) - len(before)} bytes")
 
 
 def main():
-    program = program_to_test(__doc__)
-    tool = missing_tools("xclip")
-    if tool:
-        print(f"skipped: {tool} is not installed")
-        return SKIP
+    program = program_to_test(__doc__, "xclip")
     return run_test("orvane-paste-", lambda home: run(program, home))
 
 
