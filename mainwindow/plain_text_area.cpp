@@ -7,7 +7,6 @@
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
 #include <QTextCursor>
-#include <QTextDocumentFragment>
 
 namespace {
 
@@ -183,7 +182,9 @@ void PlainTextArea::dropEvent(QDropEvent* event) {
                   selection.hasSelection();
   if (movingWithin_) {
     movedFrom_ = selection.selectionStart();
-    moved_ = selection.selection().toPlainText();
+    // Its characters as they stand: a fragment's plain text would turn each
+    // no-break space into a plain one when it goes back.
+    moved_ = selection.selectedText();
   }
   QPlainTextEdit::dropEvent(event);
   dropping_ = movingWithin_ = false;
